@@ -1,0 +1,28 @@
+// The program's text type and its conversions at the edges.
+//
+// Texts are sequences of 16-bit code units (std::u16string). Bytes from the probe engine and from
+// files become code units one byte per character (0-255); rendering and standard output use UTF-8.
+// Files are written one byte per character, with "?" for any code unit above 255 (never its low
+// byte, which could turn into "|", CR or LF and corrupt a line format).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tarvolis {
+
+using Text = std::u16string;
+using TextView = std::u16string_view;
+
+// Bytes to code units, one byte per character.
+Text BytesToText(std::string_view bytes);
+// Code units to bytes, one per character; code units above 255 become '?'.
+std::string TextToBytes(TextView text);
+// UTF-8 to code units (surrogate pairs above the BMP); invalid sequences become U+FFFD.
+Text Utf8ToText(std::string_view utf8);
+// Code units to UTF-8; lone surrogates become U+FFFD.
+std::string TextToUtf8(TextView text);
+// ASCII-only literal helper for building texts from C strings of the engine.
+inline Text AsciiText(const char* s) { return BytesToText(s ? std::string_view(s) : std::string_view()); }
+
+}  // namespace tarvolis

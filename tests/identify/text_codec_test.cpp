@@ -1,0 +1,40 @@
+#include "identify/text.h"
+
+#include <gtest/gtest.h>
+
+namespace tarvolis {
+namespace {
+
+TEST(TextCodec, BytesRoundTripOneBytePerCharacter) {
+  std::string all;
+  for (int i = 0; i < 256; ++i) all.push_back(static_cast<char>(i));
+  Text t = BytesToText(all);
+  ASSERT_EQ(t.size(), 256u);
+  EXPECT_EQ(t[0xE0], u'\u00E0');
+  EXPECT_EQ(TextToBytes(t), all);
+}
+
+TEST(TextCodec, AboveLatin1BecomesQuestionMarkNeverLineBreakOrBar) {
+  // U+010A has low byte 0x0A (LF), U+017C low byte 0x7C ("|"), U+010D low byte 0x0D (CR).
+  const Text t = u"a\u010Ab\u017Cc\u010D\u0416";
+  const std::string bytes = TextToBytes(t);
+  EXPECT_EQ(bytes, "a?b?c??");
+  EXPECT_EQ(BytesToText(bytes), u"a?b?c??");
+}
+
+TEST(TextCodec, Utf8BothWays) {
+  const Text t = u"caff\u00E8 \u0416\u03A9 \U0001F600";
+  const std::string u8 = TextToUtf8(t);
+  EXPECT_EQ(u8, "caff\xC3\xA8 \xD0\x96\xCE\xA9 \xF0\x9F\x98\x80");
+  EXPECT_EQ(Utf8ToText(u8), t);
+}
+
+TEST(TextCodec, InvalidUtf8BecomesReplacement) {
+  EXPECT_EQ(Utf8ToText("a\xC3"), u"a\uFFFD");
+  EXPECT_EQ(Utf8ToText("\xC0\x80"), u"\uFFFD");  // overlong form: one replacement
+  EXPECT_EQ(Utf8ToText("\xED\xA0\x80"), u"\uFFFD");
+  EXPECT_EQ(TextToUtf8(u"\xD800x"), "\xEF\xBF\xBDx");
+}
+
+}  // namespace
+}  // namespace tarvolis

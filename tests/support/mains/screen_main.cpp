@@ -1,0 +1,8 @@
+// Entry point of the screen test binaries. The program under test is always started inside an
+// isolated network namespace by the screen harness; this binary itself sends nothing.
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
