@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace tarvolis::test {
@@ -26,7 +27,11 @@ bool InIsolatedNamespace() {
 
 bool InLabScannerNamespace() {
   if (!InIsolatedNamespace()) return false;
-  const std::string path = std::string("/run/netns/") + kLabScannerNamespace;
+  // tools/lab can make several labs side by side (LAB=name); `tools/lab run` names the scanner.
+  const char* ns = std::getenv("TARVOLIS_LAB_SCANNER");
+  const std::string name = (ns && *ns) ? ns : kLabScannerNamespace;
+  if (name.find('/') != std::string::npos) return false;
+  const std::string path = "/run/netns/" + name;
   return SameFile("/proc/self/ns/net", path.c_str());
 }
 

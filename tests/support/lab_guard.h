@@ -12,7 +12,8 @@ inline constexpr const char* kLabGatewayIp = "192.168.77.1";
 // True when this process's network namespace is not the one of PID 1 (the machine's own).
 bool InIsolatedNamespace();
 
-// True when this process runs in the lab's scanner namespace (/run/netns/tvl-scan).
+// True when this process runs in the lab's scanner namespace: /run/netns/tvl-scan, or the
+// namespace named by TARVOLIS_LAB_SCANNER (set by `tools/lab run` for a lab made with LAB=name).
 bool InLabScannerNamespace();
 
 }  // namespace tarvolis::test
