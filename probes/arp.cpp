@@ -1,9 +1,234 @@
-// ARP query; not built yet: no address is ever resolved.
 #include "probes/arp.h"
 
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <linux/if_packet.h>
+#include <net/ethernet.h>
+#include <net/if.h>
+#include <net/if_arp.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "probes/byte_reader.h"
+#include "probes/net_socket.h"
+
 namespace tarvolis {
-bool SendArp(uint32_t, unsigned char*, int) { return false; }
-ArpResult ArpRequestRaw(uint32_t, unsigned char*, int) { return ArpResult::kNoAnswer; }
-ArpResult ArpResolveByKernel(uint32_t, unsigned char*, int) { return ArpResult::kNoAnswer; }
-bool ArpTableLookup(uint32_t, unsigned char*) { return false; }
+namespace {
+
+constexpr int kRequestIntervalMs = 300;
+constexpr int kTablePollMs = 50;
+constexpr uint16_t kDiscardPort = 9;
+
+struct RouteInterface {
+  int index = 0;
+  uint32_t localIp = 0;  // network order
+  uint32_t mask = 0;
+  unsigned char mac[6] = {};
+  bool haveMac = false;
+};
+
+bool AllZero(const unsigned char* mac) {
+  for (int i = 0; i < 6; ++i)
+    if (mac[i]) return false;
+  return true;
+}
+
+// The local address the kernel would send from toward ip. A UDP connect sends nothing.
+bool SourceAddressToward(uint32_t ip, uint32_t* local) {
+  SocketFd fd = OpenInetSocket(SOCK_DGRAM);
+  if (!fd.valid()) return false;
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(kDiscardPort);
+  to.sin_addr.s_addr = ip;
+  if (connect(fd.get(), reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) return false;
+  sockaddr_in me{};
+  socklen_t len = sizeof me;
+  if (getsockname(fd.get(), reinterpret_cast<sockaddr*>(&me), &len) != 0) return false;
+  *local = me.sin_addr.s_addr;
+  return *local != 0;
+}
+
+// The interface holding the route's source address, with its mask and hardware address.
+bool FindRouteInterface(uint32_t ip, RouteInterface* out) {
+  uint32_t local = 0;
+  if (!SourceAddressToward(ip, &local)) return false;
+  ifaddrs* list = nullptr;
+  if (getifaddrs(&list) != 0) return false;
+  char name[IF_NAMESIZE + 1] = {0};
+  for (ifaddrs* a = list; a; a = a->ifa_next) {
+    if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET || !a->ifa_netmask) continue;
+    if (reinterpret_cast<sockaddr_in*>(a->ifa_addr)->sin_addr.s_addr != local) continue;
+    out->localIp = local;
+    out->mask = reinterpret_cast<sockaddr_in*>(a->ifa_netmask)->sin_addr.s_addr;
+    std::snprintf(name, sizeof name, "%s", a->ifa_name);
+    break;
+  }
+  for (ifaddrs* a = list; name[0] && a; a = a->ifa_next) {
+    if (!a->ifa_addr || a->ifa_addr->sa_family != AF_PACKET || std::strcmp(a->ifa_name, name) != 0)
+      continue;
+    const auto* ll = reinterpret_cast<sockaddr_ll*>(a->ifa_addr);
+    if (ll->sll_halen == 6) {
+      std::memcpy(out->mac, ll->sll_addr, 6);
+      out->haveMac = true;
+    }
+  }
+  freeifaddrs(list);
+  if (!name[0]) return false;
+  out->index = static_cast<int>(if_nametoindex(name));
+  return out->index > 0;
+}
+
+// Only neighbours on the interface's own subnet are asked for.
+bool OnLink(const RouteInterface& itf, uint32_t ip) {
+  return itf.mask != 0 && (ip & itf.mask) == (itf.localIp & itf.mask);
+}
+
+// The ARP payload (Ethernet, IPv4) without the link header.
+constexpr size_t kArpSize = 28;
+
+void BuildRequest(const RouteInterface& itf, uint32_t target, unsigned char* p) {
+  const unsigned char head[8] = {0, 1, 8, 0, 6, 4, 0, 1};  // Ethernet, IPv4, 6, 4, request
+  std::memcpy(p, head, 8);
+  std::memcpy(p + 8, itf.mac, 6);
+  std::memcpy(p + 14, &itf.localIp, 4);
+  std::memset(p + 18, 0, 6);
+  std::memcpy(p + 24, &target, 4);
+}
+
+// True with mac set when the packet is an ARP reply from target.
+bool ParseReply(const unsigned char* p, size_t n, uint32_t target, unsigned char* mac) {
+  ByteReader r(p, n);
+  uint16_t htype = 0, ptype = 0, op = 0;
+  uint8_t hlen = 0, plen = 0;
+  unsigned char sha[6];
+  uint32_t spa = 0;
+  r.U16be(htype);
+  r.U16be(ptype);
+  r.U8(hlen);
+  r.U8(plen);
+  r.U16be(op);
+  r.Bytes(sha, 6);
+  r.Bytes(&spa, 4);  // kept in network order
+  if (!r.ok() || htype != ARPHRD_ETHER || ptype != ETH_P_IP || hlen != 6 || plen != 4 ||
+      op != ARPOP_REPLY || spa != target)
+    return false;
+  std::memcpy(mac, sha, 6);
+  return true;
+}
+
+}  // namespace
+
+ArpResult ArpRequestRaw(uint32_t ip, unsigned char mac[6], int waitMs) {
+  RouteInterface itf;
+  if (!FindRouteInterface(ip, &itf) || !itf.haveMac || !OnLink(itf, ip)) return ArpResult::kNoInterface;
+  if (ip == itf.localIp) {  // our own address: the interface's hardware address
+    std::memcpy(mac, itf.mac, 6);
+    return ArpResult::kAnswered;
+  }
+  SocketFd fd(socket(AF_PACKET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, htons(ETH_P_ARP)));
+  if (!fd.valid())
+    return (errno == EPERM || errno == EACCES) ? ArpResult::kNotPermitted : ArpResult::kNoInterface;
+  sockaddr_ll bindTo{};
+  bindTo.sll_family = AF_PACKET;
+  bindTo.sll_protocol = htons(ETH_P_ARP);
+  bindTo.sll_ifindex = itf.index;
+  if (bind(fd.get(), reinterpret_cast<sockaddr*>(&bindTo), sizeof bindTo) != 0)
+    return ArpResult::kNoInterface;
+
+  sockaddr_ll to = bindTo;
+  to.sll_halen = 6;
+  std::memset(to.sll_addr, 0xff, 6);
+  unsigned char request[kArpSize];
+  BuildRequest(itf, ip, request);
+
+  const Deadline deadline(waitMs);
+  while (!deadline.Passed()) {
+    if (sendto(fd.get(), request, sizeof request, MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&to),
+               sizeof to) != static_cast<ssize_t>(sizeof request))
+      return ArpResult::kNoAnswer;
+    const Deadline resend(std::min(kRequestIntervalMs, deadline.RemainingMs()));
+    while (!resend.Passed()) {
+      const int ev = PollUntil(fd.get(), POLLIN, resend);
+      if (ev < 0) return ArpResult::kNoAnswer;
+      if (ev == 0) break;
+      unsigned char packet[128];
+      sockaddr_ll from{};
+      socklen_t fromLen = sizeof from;
+      const ssize_t n = recvfrom(fd.get(), packet, sizeof packet, MSG_DONTWAIT,
+                                 reinterpret_cast<sockaddr*>(&from), &fromLen);
+      if (n <= 0) continue;
+      if (from.sll_ifindex != itf.index) continue;
+      if (ParseReply(packet, static_cast<size_t>(n), ip, mac)) return ArpResult::kAnswered;
+    }
+  }
+  return ArpResult::kNoAnswer;
+}
+
+ArpResult ArpResolveByKernel(uint32_t ip, unsigned char mac[6], int waitMs) {
+  RouteInterface itf;
+  if (!FindRouteInterface(ip, &itf) || !OnLink(itf, ip)) return ArpResult::kNoInterface;
+  if (ip == itf.localIp && itf.haveMac) {
+    std::memcpy(mac, itf.mac, 6);
+    return ArpResult::kAnswered;
+  }
+  // An empty datagram to the discard port makes the kernel resolve the neighbour.
+  SocketFd fd = OpenInetSocket(SOCK_DGRAM);
+  if (!fd.valid()) return ArpResult::kNoInterface;
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(kDiscardPort);
+  to.sin_addr.s_addr = ip;
+  sendto(fd.get(), "", 0, MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&to), sizeof to);
+  const Deadline deadline(waitMs);
+  for (;;) {
+    if (ArpTableLookup(ip, mac)) return ArpResult::kAnswered;
+    if (deadline.Passed()) return ArpResult::kNoAnswer;
+    poll(nullptr, 0, std::min(kTablePollMs, deadline.RemainingMs()));
+  }
+}
+
+bool SendArp(uint32_t ip, unsigned char mac[6], int waitMs) {
+  unsigned char got[6];
+  ArpResult r = ArpRequestRaw(ip, got, waitMs);
+  if (r == ArpResult::kNotPermitted) r = ArpResolveByKernel(ip, got, waitMs);
+  if (r != ArpResult::kAnswered) return false;
+  std::memcpy(mac, got, 6);
+  return true;
+}
+
+bool ArpTableLookup(uint32_t ip, unsigned char mac[6]) {
+  FILE* f = std::fopen("/proc/net/arp", "re");
+  if (!f) return false;
+  char want[16];
+  FormatIpv4(ip, want);
+  char line[256];
+  bool found = false;
+  std::fgets(line, sizeof line, f);  // header
+  while (!found && std::fgets(line, sizeof line, f)) {
+    char addr[32], hw[32];
+    unsigned type = 0, flags = 0;
+    if (std::sscanf(line, "%31s 0x%x 0x%x %31s", addr, &type, &flags, hw) != 4) continue;
+    if (std::strcmp(addr, want) != 0 || !(flags & ATF_COM)) continue;
+    unsigned b[6];
+    char tail = 0;
+    if (std::sscanf(hw, "%2x:%2x:%2x:%2x:%2x:%2x%c", &b[0], &b[1], &b[2], &b[3], &b[4], &b[5], &tail) != 6)
+      continue;
+    unsigned char m[6];
+    for (int i = 0; i < 6; ++i) m[i] = static_cast<unsigned char>(b[i]);
+    if (AllZero(m)) continue;
+    std::memcpy(mac, m, 6);
+    found = true;
+  }
+  std::fclose(f);
+  return found;
+}
+
 }  // namespace tarvolis
