@@ -1,0 +1,24 @@
+// Loading the stores at start-up: the cache folder migration, the host-name, DHCP-vendor and
+// device caches, the user lists, the alert settings, the 4K flag and the manufacturer database.
+#pragma once
+
+#include <cstdint>
+
+namespace tarvolis {
+
+// Moves old cache files into the cache folder, once, before anything is loaded.
+void MigrateCacheFiles();
+void LoadHostCache();
+void LoadDhcpVendorCache();
+void LoadDeviceCache();
+void LoadIconOverrides();
+void LoadDeviceNames();
+void LoadEmailAlertConfig();
+// 1 when the 4K flag file exists, else 0.
+int32_t ReadDisplay4kFlag();
+// Loads the embedded manufacturer database into OuiMap.
+void LoadOuiDatabase();
+// True once OuiMap exists.
+bool OuiDatabaseLoaded();
+
+}  // namespace tarvolis
