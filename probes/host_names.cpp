@@ -1,25 +1,316 @@
-// Host-name cascade; not built yet: every call finds nothing.
 #include "probes/host_names.h"
 
+#include <netdb.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <string_view>
+#include <system_error>
+#include <thread>
+
+#include "probes/dns_message.h"
+#include "probes/engine_core.h"
+#include "probes/multicast_discovery.h"
+#include "probes/net_socket.h"
+#include "probes/netbios.h"
+#include "probes/snmp.h"
 
 namespace tarvolis {
+
 const char* const kProbeStepTexts[kProbeStepCount] = {
     "Hostname: cache locale",           "Hostname: mDNS reverse multipass",
     "Hostname: NetBIOS NBSTAT",         "Hostname: LLMNR reverse",
     "Hostname: DNS inverso (max 15 s)", "Hostname: SSDP / UPnP",
     "Hostname: SNMP sysName",           "Hostname: titolo HTTP",
 };
-void ReverseDnsWorker(const std::shared_ptr<TReverseDnsJob>&) {}
-int AbandonedReverseLookups() { return 0; }
+
+void ReverseDnsWorker(TReverseDnsJob* job) {
+  job->name[0] = 0;
+  job->result = getnameinfo(reinterpret_cast<const sockaddr*>(&job->addr), sizeof job->addr, job->name,
+                            sizeof job->name, nullptr, 0, NI_NAMEREQD);
+  if (job->result != 0) job->name[0] = 0;
+}
+
+namespace {
+
+constexpr uint16_t kLlmnrPort = 5355;
+constexpr int kReverseMdnsStepMs = 1100;
+constexpr int kReverseMdnsResendMs = 350;
+constexpr int kReplyWaitMs = 250;
+constexpr int kSnmpWaitMs = 350;
+constexpr int kTitleFetchMs = 500;
+
+// ---- Reverse lookups shared between the cascades and their threads ----------------------------
+
+struct PendingLookup {
+  TReverseDnsJob job;
+  std::mutex m;
+  std::condition_variable cv;
+  bool done = false;
+};
+
+struct LookupRegistry {
+  std::mutex m;
+  struct Slot {
+    uint32_t ip = 0;
+    std::shared_ptr<PendingLookup> lookup;
+  } slots[kMaxReverseLookups];
+};
+
+// Never destroyed: lookup threads may outlive everything else.
+LookupRegistry& Registry() {
+  static LookupRegistry* registry = new LookupRegistry;
+  return *registry;
+}
+
+void FinishLookup(const std::shared_ptr<PendingLookup>& lookup) {
+  {
+    std::lock_guard<std::mutex> lock(lookup->m);
+    lookup->done = true;
+  }
+  lookup->cv.notify_all();
+  LookupRegistry& reg = Registry();
+  std::lock_guard<std::mutex> lock(reg.m);
+  for (auto& slot : reg.slots)
+    if (slot.lookup == lookup) slot = {};
+}
+
+// The running lookup of ip, or a new one on its own thread; null when every slot is taken or no
+// thread can be started.
+std::shared_ptr<PendingLookup> StartOrJoinLookup(uint32_t ip) {
+  LookupRegistry& reg = Registry();
+  std::lock_guard<std::mutex> lock(reg.m);
+  LookupRegistry::Slot* free = nullptr;
+  for (auto& slot : reg.slots) {
+    if (slot.lookup && slot.ip == ip) return slot.lookup;
+    if (!slot.lookup && !free) free = &slot;
+  }
+  if (!free) return nullptr;
+  auto lookup = std::make_shared<PendingLookup>();
+  lookup->job.addr.sin_family = AF_INET;
+  lookup->job.addr.sin_addr.s_addr = ip;
+  try {
+    std::thread([lookup] {
+      ReverseDnsWorker(&lookup->job);
+      FinishLookup(lookup);
+    }).detach();
+  } catch (const std::system_error&) {
+    return nullptr;
+  }
+  free->ip = ip;
+  free->lookup = lookup;
+  return lookup;
+}
+
+// ---- One cascade ------------------------------------------------------------------------------
+
+// Publishes the calling thread's step for the stall panel while it lives.
+class StepActivity {
+ public:
+  StepActivity(const char* ip, ProbeStep step) { SetProbeActivity(ip, kProbeStepTexts[step]); }
+  ~StepActivity() { ClearProbeActivity(); }
+  StepActivity(const StepActivity&) = delete;
+  StepActivity& operator=(const StepActivity&) = delete;
+};
+
+class Cascade {
+ public:
+  Cascade(const char* ip, uint32_t addr) : ip_(ip), addr_(addr) {}
+
+  bool found() const { return found_; }
+  const char* result() const { return result_; }
+
+  // Adds a usable name to the result list once (equivalent names are not repeated).
+  void Accept(const char* name) {
+    if (!name[0] || !IsUsableHostName(name)) return;
+    if (!result_[0])
+      CopyBounded(name, result_, sizeof result_);
+    else
+      AppendInfoUnique(result_, sizeof result_, name);
+    found_ = true;
+  }
+
+  // Accepts the name stored for the host when its priority is at least minPriority (above 0).
+  // True when the stored priority reached it.
+  bool AcceptStored(int32_t minPriority = 1) {
+    THostInfo info;
+    if (!CopyHostInfo(addr_, &info) || info.priority < minPriority || info.priority <= 0) return false;
+    Accept(info.name);
+    return true;
+  }
+
+  void Run() {
+    { StepActivity a(ip_, kStepCache); AcceptStored(); }
+    { StepActivity a(ip_, kStepReverseMdns); ReverseMdns(); }
+    { StepActivity a(ip_, kStepNetbios); Netbios(); }
+    { StepActivity a(ip_, kStepLlmnr); Llmnr(); }
+    { StepActivity a(ip_, kStepReverseDns); ReverseDns(); }
+    {
+      StepActivity a(ip_, kStepSsdpUpnp);
+      char name[256] = {};
+      if (ProbeSsdpUpnp(ip_, name)) Accept(name);
+    }
+    { StepActivity a(ip_, kStepSnmp); Snmp(); }
+    { StepActivity a(ip_, kStepHttpTitle); WebTitle(); }
+  }
+
+ private:
+  // Waits up to waitMs for one datagram from the host itself; others are dropped.
+  size_t ReceiveFromHost(int fd, const Deadline& deadline, unsigned char* buf, size_t size) {
+    while (!deadline.Passed()) {
+      uint32_t sender = 0;
+      const size_t n = ReceiveDatagram(fd, std::max(1, deadline.RemainingMs()), buf, size, &sender);
+      if (n > 0 && sender == addr_) return n;
+    }
+    return 0;
+  }
+
+  void ReverseMdns() {
+    SocketFd fd = OpenInetSocket(SOCK_DGRAM);
+    if (!fd.valid()) return;
+    JoinMdnsGroup(fd.get());
+    char reverse[32];
+    FormatReverseName(addr_, reverse);
+    unsigned char query[64];
+    const int32_t qlen = BuildMdnsQuery(reverse, 1, query, sizeof query);
+    const uint32_t group = htonl(kMdnsGroup);
+    auto sendPair = [&] {
+      SendDatagram(fd.get(), group, kMdnsPort, query, static_cast<size_t>(qlen));
+      SendDatagram(fd.get(), addr_, kMdnsPort, query, static_cast<size_t>(qlen));
+    };
+    sendPair();
+    const Deadline end(kReverseMdnsStepMs);
+    uint64_t lastSend = EngineNowMs();
+    int resends = 0;
+    unsigned char buf[4096];
+    while (!end.Passed()) {
+      if (resends < 2 && EngineNowMs() - lastSend >= kReverseMdnsResendMs) {
+        sendPair();
+        lastSend = EngineNowMs();
+        ++resends;
+      }
+      uint32_t sender = 0;
+      const size_t n = ReceiveDatagram(fd.get(), std::min(60, std::max(1, end.RemainingMs())), buf,
+                                       sizeof buf, &sender);
+      // Only the asked host's own answer may name it.
+      if (n == 0 || sender != addr_) continue;
+      if (n > 12) ParseMdnsReply(buf, static_cast<int32_t>(n), sender);
+      if (AcceptStored(kNameReversePtrMulticast)) return;
+    }
+    fd.Reset();
+    AcceptStored();
+  }
+
+  void Netbios() {
+    SocketFd fd = OpenInetSocket(SOCK_DGRAM);
+    if (!fd.valid() || !SendDatagram(fd.get(), addr_, kNetbiosPort, kNbstatQuery, kNbstatQuerySize))
+      return;
+    unsigned char buf[576];
+    const size_t n = ReceiveFromHost(fd.get(), Deadline(kReplyWaitMs), buf, sizeof buf);
+    char name[256];
+    if (!ParseNbstatName(buf, n, name, sizeof name)) return;
+    StoreHostName(addr_, name, kNameNetbios);
+    Accept(name);
+  }
+
+  void Llmnr() {
+    SocketFd fd = OpenInetSocket(SOCK_DGRAM);
+    if (!fd.valid()) return;
+    char reverse[32];
+    FormatReverseName(addr_, reverse);
+    unsigned char query[64];
+    const int32_t qlen = BuildMdnsQuery(reverse, 0, query, sizeof query);
+    if (!SendDatagram(fd.get(), addr_, kLlmnrPort, query, static_cast<size_t>(qlen))) return;
+    unsigned char buf[1024];
+    const size_t n = ReceiveFromHost(fd.get(), Deadline(kReplyWaitMs), buf, sizeof buf);
+    if (n > 12) ParseMdnsReply(buf, static_cast<int32_t>(n), addr_);
+    AcceptStored();
+  }
+
+  void ReverseDns() {
+    std::shared_ptr<PendingLookup> lookup = StartOrJoinLookup(addr_);
+    if (!lookup) return;
+    std::unique_lock<std::mutex> lock(lookup->m);
+    if (!lookup->cv.wait_for(lock, std::chrono::milliseconds(kReverseDnsWaitMs),
+                             [&] { return lookup->done; })) {
+      // Given up: the thread keeps its share of the lookup and frees it when the lookup returns.
+      lock.unlock();
+      RecordStalledProbe();
+      return;
+    }
+    const TReverseDnsJob& job = lookup->job;
+    if (job.result != 0 || !job.name[0] || std::strcmp(job.name, ip_) == 0) return;
+    char name[256];
+    CopyBounded(job.name, name, sizeof name);
+    lock.unlock();
+    StoreHostName(addr_, name, kNameReverseDns);
+    Accept(name);
+  }
+
+  void Snmp() {
+    SocketFd fd = OpenInetSocket(SOCK_DGRAM);
+    if (!fd.valid() ||
+        !SendDatagram(fd.get(), addr_, kSnmpPort, kSnmpSysNameRequest, kSnmpSysNameRequestSize))
+      return;
+    unsigned char buf[1024];
+    const size_t n = ReceiveFromHost(fd.get(), Deadline(kSnmpWaitMs), buf, sizeof buf);
+    char name[256];
+    if (!ParseSnmpSysName(buf, n, name, sizeof name) || !IsUsableHostName(name)) return;
+    StoreHostName(addr_, name, kNameSnmpSysName);
+    Accept(name);
+  }
+
+  void WebTitle() {
+    static thread_local char response[kHttpGetBufferSize];
+    char title[256];
+    for (int port : kTitlePorts) {
+      if (!TcpPortOpen(ip_, port)) continue;
+      if (HttpGet(ip_, port, "/", response, kTitleFetchMs) <= 0) continue;
+      if (!ExtractBetween(response, "<title>", "</title>", title, sizeof title) ||
+          !IsUsableHostName(title))
+        continue;
+      StoreHostName(addr_, title, kNameHtmlTitle);
+      Accept(title);
+      return;
+    }
+  }
+
+  const char* ip_;
+  uint32_t addr_;
+  char result_[1024] = {};
+  bool found_ = false;
+};
+
+}  // namespace
+
+int ReverseLookupsRunning() {
+  LookupRegistry& reg = Registry();
+  std::lock_guard<std::mutex> lock(reg.m);
+  return static_cast<int>(std::count_if(std::begin(reg.slots), std::end(reg.slots),
+                                        [](const auto& s) { return s.lookup != nullptr; }));
+}
+
 }  // namespace tarvolis
 
 extern "C" int ResolveHostName(const char* ip, char* out, int32_t size) {
+  using namespace tarvolis;
   if (!out || size <= 0) return 0;
   out[0] = 0;
-  if (ip) {
-    std::strncpy(out, ip, static_cast<size_t>(size) - 1);
-    out[size - 1] = 0;
+  if (!ip) return 0;
+  uint32_t addr = 0;
+  if (ParseIpv4(ip, &addr) && addr != 0 && addr != 0xffffffffu) {
+    Cascade cascade(ip, addr);
+    cascade.Run();
+    if (cascade.found()) {
+      CopyBounded(cascade.result(), out, static_cast<size_t>(size));
+      return 1;
+    }
   }
+  CopyBounded(ip, out, static_cast<size_t>(size));
   return 0;
 }

@@ -6,9 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
-#include <string>
-
 #include <netinet/in.h>
 
 extern "C" {
@@ -43,8 +40,11 @@ inline constexpr int kTitlePorts[kTitlePortCount] = {8081, 80, 8080, 8008, 5000,
 // How long the cascade waits for a reverse lookup before giving it up.
 inline constexpr int kReverseDnsWaitMs = 15000;
 
-// One reverse lookup. Shared between the cascade and the worker thread, so a lookup the cascade
-// gave up on is freed by whichever side lets go last.
+// One reverse lookup. The cascade and the lookup's thread share it, so a lookup the cascade gave
+// up on is freed by whichever side lets go last. At most one lookup runs per address (a cascade
+// for an address whose lookup is still running waits for that one) and at most
+// kMaxReverseLookups in all, so abandoned lookups cannot pile up.
+inline constexpr int kMaxReverseLookups = 64;
 struct TReverseDnsJob {
   sockaddr_in addr{};      // the host, port 0
   char name[256] = {};     // the name found, "" when none
@@ -53,9 +53,9 @@ struct TReverseDnsJob {
 
 // Thread body: fills job->name with the system's reverse lookup of job->addr (name required, no
 // service) and stores the lookup's result code.
-void ReverseDnsWorker(const std::shared_ptr<TReverseDnsJob>& job);
+void ReverseDnsWorker(TReverseDnsJob* job);
 
-// Reverse lookups still running after the cascade gave up on them (a figure for tests and logs).
-int AbandonedReverseLookups();
+// Reverse lookups whose thread is still running (a figure for tests).
+int ReverseLookupsRunning();
 
 }  // namespace tarvolis

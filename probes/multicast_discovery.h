@@ -7,6 +7,7 @@
 // socket and writes the host-information table only through the engine's locked operations.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 extern "C" {
@@ -55,5 +56,13 @@ inline constexpr uint32_t kMdnsGroup = 0xE00000FBu;        // 224.0.0.251, host 
 inline constexpr uint32_t kSsdpWsdGroup = 0xEFFFFFFAu;     // 239.255.255.250, host order
 inline constexpr uint16_t kMdnsPort = 5353;
 inline constexpr uint16_t kWsDiscoveryPort = 3702;
+
+// Sends the n bytes as one datagram to ip:port (ip in network order). True when it left whole.
+bool SendDatagram(int fd, uint32_t ip, uint16_t port, const void* data, size_t n);
+
+// Waits up to waitMs (0: only what is pending) for a datagram on the non-blocking socket fd and
+// receives one into buf. Returns its length (at most size; a longer datagram is cut there), 0 when
+// none came; *sender receives the source address (network order).
+size_t ReceiveDatagram(int fd, int waitMs, void* buf, size_t size, uint32_t* sender);
 
 }  // namespace tarvolis

@@ -1,0 +1,46 @@
+#include "probes/netbios.h"
+
+#include <string_view>
+
+#include "probes/byte_reader.h"
+#include "probes/dns_message.h"
+
+namespace tarvolis {
+
+const unsigned char kNbstatQuery[kNbstatQuerySize] = {
+    0x80, 0x94, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x20,
+    'C',  'K',  'A',  'A',  'A',  'A',  'A',  'A',  'A',  'A',  'A',  'A',  'A',
+    'A',  'A',  'A',  'A',  'A',  'A',  'A',  'A',  'A',  'A',  'A',  'A',  'A',
+    'A',  'A',  'A',  'A',  'A',  0x00, 0x00, 0x21, 0x00, 0x01,
+};
+
+namespace {
+constexpr size_t kNameCountOffset = 56;  // behind the header, the answer name and its fixed fields
+constexpr size_t kMinimumReply = 75;     // room for the count and one whole entry
+constexpr size_t kEntrySize = 18;        // 15 name bytes, suffix, 2 flag bytes
+}  // namespace
+
+bool ParseNbstatName(const unsigned char* reply, size_t len, char* out, size_t size) {
+  if (size == 0) return false;
+  out[0] = 0;
+  if (len <= kNameCountOffset || len < kMinimumReply) return false;
+  ByteReader r(reply, len, kNameCountOffset);
+  uint8_t count = 0;
+  if (!r.U8(count) || count == 0) return false;
+  for (unsigned seen = 0; seen < count && r.Has(kEntrySize); ++seen) {
+    std::string_view name;
+    uint8_t suffix = 0, flags = 0;
+    r.View(name, 15);
+    r.U8(suffix);
+    r.U8(flags);
+    r.Skip(1);
+    if (suffix != 0x00 || (flags & 0x80)) continue;
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.remove_suffix(1);
+    if (name.empty()) continue;
+    CopyBounded(name, out, size);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace tarvolis
