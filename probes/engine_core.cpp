@@ -159,9 +159,12 @@ void ResetEngineTablesForTest() {
     std::memset(g_hostInfo, 0, sizeof g_hostInfo);
     g_hostInfoCount.store(0);
   }
-  std::lock_guard lock(g_activityLock);
-  std::memset(g_activity, 0, sizeof g_activity);
-  std::memset(&g_lastStall, 0, sizeof g_lastStall);
+  {
+    std::lock_guard lock(g_activityLock);
+    std::memset(g_activity, 0, sizeof g_activity);
+    std::memset(&g_lastStall, 0, sizeof g_lastStall);
+  }
+  g_ready.store(true, std::memory_order_release);
 }
 
 }  // namespace tarvolis

@@ -187,7 +187,8 @@ bool CopyHostInfo(uint32_t ip, THostInfo* out);
 // Number of records, read without the lock (a figure only).
 int32_t HostInfoCount();
 
-// Test support: empties the host-information table, the activity table and the stall record.
+// Test support: empties the host-information table, the activity table and the stall record and
+// readies them as ProbeEngineInit does, without asking for the route.
 void ResetEngineTablesForTest();
 
 }  // namespace tarvolis
