@@ -3,7 +3,10 @@
 #include <array>
 #include <string>
 
+#include "core/device_table.h"
 #include "identify/text_keys.h"
+#include "probes/dhcp_listener.h"
+#include "probes/neighbours.h"
 
 namespace tarvolis {
 
@@ -126,14 +129,6 @@ Text VersionLabel(TextView label, const Text& version, const Text& name) {
 bool IsDistro(int code) { return code >= 19 && code <= 23; }
 bool IsLinuxFamily(int code) { return code == 17 || code == 18; }
 
-// Placeholder engine until the DHCP listener and neighbour headers are wired: nothing recorded,
-// no answer.
-int NoDhcpVendor(const char*, char* out, int32_t size) {
-  if (out != nullptr && size > 0) out[0] = '\0';
-  return 0;
-}
-int NoTcpAnswer(const char*, int, int) { return 0; }
-
 }  // namespace
 
 const char* OsIconResource(int code) {
@@ -188,7 +183,7 @@ int PreferDistroOs(int assigned, int scan) {
 }
 
 const OsRefineEngine& DefaultOsRefineEngine() {
-  static const OsRefineEngine engine{&NoDhcpVendor, &NoTcpAnswer};
+  static const OsRefineEngine engine{&::DhcpVendorForMac, &::TcpConnectState};
   return engine;
 }
 
@@ -234,6 +229,10 @@ int RefineDeviceOs(const OsRefineFacts& facts, TextView ip, const OsRefineEngine
   // 10: a computer behind a private address usually serves SSH; a phone does not.
   const std::string address = TextToBytes(ip);
   return engine.tcp_connect_state(address.c_str(), 22, 700) == 1 ? facts.os : 14;
+}
+
+int RefineDeviceOs(const TDeviceInfo& info, TextView ip, const OsRefineEngine& engine) {
+  return RefineDeviceOs(OsRefineFacts{info.mac, info.HostName, info.httpServer, info.os}, ip, engine);
 }
 
 Text AndroidCodename(TextView version) { return LookUpCodename(kAndroidCodenames, version); }

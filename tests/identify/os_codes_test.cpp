@@ -1,5 +1,7 @@
 #include "identify/os_codes.h"
 
+#include "core/device_table.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -212,6 +214,20 @@ TEST(RefineDeviceOs, RecordHints) {
         << Show(c.mac) << " " << Show(c.host) << " " << Show(c.server);
     EXPECT_EQ(FakeEngine::connects, c.connects ? 1 : 0) << Show(c.host);
   }
+}
+
+TEST(RefineDeviceOs, ReadsTheDeviceRecord) {
+  TDeviceInfo info;
+  info.mac = u"DA:00:00:00:00:01";
+  info.os = 9;
+  info.httpServer = u"Microsoft-IIS/10.0";
+  FakeEngine::Reset(nullptr, 0);
+  EXPECT_EQ(RefineDeviceOs(info, u"10.0.0.9", kFake), 9);
+  info.HostName = u"iPhone-di-Anna";
+  EXPECT_EQ(RefineDeviceOs(info, u"10.0.0.9", kFake), 5);
+  info.mac = u"52:54:00:00:00:01";
+  EXPECT_EQ(RefineDeviceOs(info, u"10.0.0.9", kFake), 9);
+  EXPECT_EQ(FakeEngine::asked_mac, "52:54:00:00:00:01");
 }
 
 TEST(OsCodes, Codenames) {
