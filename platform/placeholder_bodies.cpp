@@ -1,12 +1,8 @@
 // Placeholder bodies while the platform layer is being built: every call does nothing.
-#include "platform/clock.h"
 #include "platform/draw.h"
-#include "platform/files.h"
 #include "platform/font.h"
 #include "platform/input.h"
 #include "platform/key_codes.h"
-#include "platform/png_codec.h"
-#include "platform/process.h"
 #include "platform/sound.h"
 #include "platform/window.h"
 
@@ -47,9 +43,6 @@ int ImageWidth(Image) { return 0; }
 int ImageHeight(Image) { return 0; }
 bool SaveScreenshotPng(const std::string&) { return false; }
 
-Pixmap DecodePng(std::span<const uint8_t>) { return {}; }
-std::vector<uint8_t> EncodePng(const Pixmap&, int) { return {}; }
-bool WritePngFile(const Pixmap&, const std::string&, int) { return false; }
 
 Font LoadFont(std::span<const uint8_t>, int) { return {}; }
 void SetFont(Font) {}
@@ -76,33 +69,7 @@ Sound LoadSound(std::span<const uint8_t>) { return {}; }
 SoundChannel PlaySound(Sound) { return kNoChannel; }
 bool ChannelPlaying(SoundChannel) { return false; }
 
-int64_t NowMs() { return 1; }
-void SleepMs(int64_t) {}
-LocalTime LocalNow() { return {}; }
-Text LocalDateText(const LocalTime&) { return {}; }
-Text LocalTimeText(const LocalTime&) { return {}; }
-Text MonthShortName(int) { return {}; }
-Text MonthLongName(int) { return {}; }
-int64_t UtcDayNumber() { return 0; }
-void SetFakeClock(int64_t) {}
-void AdvanceFakeClock(int64_t) {}
-void SetFakeLocalTime(const LocalTime&) {}
-void SetFakeUtcDay(int64_t) {}
-void UseRealClock() {}
 
-int FileType(const std::string&) { return kFileNone; }
-bool CreateFolder(const std::string&) { return false; }
-bool DeleteFile(const std::string&) { return false; }
-bool RenameFile(const std::string&, const std::string&) { return false; }
-std::optional<std::vector<std::string>> ReadLines(const std::string&) { return std::nullopt; }
-std::optional<std::vector<Text>> ReadTextLines(const std::string&) { return std::nullopt; }
-std::optional<std::string> ReadFileBytes(const std::string&) { return std::nullopt; }
-bool RewriteLines(const std::string&, const std::vector<std::string>&) { return false; }
-bool RewriteTextLines(const std::string&, const std::vector<Text>&) { return false; }
-bool RewriteFileBytes(const std::string&, const std::string&) { return false; }
-std::string AppDir() { return "."; }
-bool ChangeToAppDir() { return false; }
 
-bool OpenInTextEditor(const std::string&) { return false; }
 
 }  // namespace tarvolis
