@@ -26,8 +26,35 @@ inline constexpr int kOsIconSlots = 30;
 // Codes with a name and an icon: 0 to kOsCodeCount - 1.
 inline constexpr int kOsCodeCount = 26;
 
-// The code table in code order (row k holds code k).
-extern const OsCodeRow kOsCodes[kOsCodeCount];
+// Display name and icon of every code; row k holds code k. Codes 7 and 10 share the macOS icon.
+inline constexpr OsCodeRow kOsCodes[kOsCodeCount] = {
+    {0, u"", "res\\arp.png"},
+    {1, u"Android", "osicon\\android.png"},
+    {2, u"Android/Linux", "osicon\\androidlinux.png"},
+    {3, u"Microcontrollore", "osicon\\binario.png"},
+    {4, u"ChromeOS", "osicon\\chromeos.png"},
+    {5, u"iOS", "osicon\\ios.png"},
+    {6, u"Linux", "osicon\\linux.png"},
+    {7, u"macOS", "osicon\\macos.png"},
+    {8, u"webOS", "osicon\\webos.png"},
+    {9, u"Windows", "osicon\\windows.png"},
+    {10, u"Apple", "osicon\\macos.png"},
+    {11, u"Wear OS", "osicon\\wear.png"},
+    {12, u"Tizen", "osicon\\tizen.png"},
+    {13, u"Fire OS", "osicon\\fireos.png"},
+    {14, u"Android / iOS", "osicon\\androios.png"},
+    {15, u"Android / ChromeOS", "osicon\\androchrome.png"},
+    {16, u"Linux / Fire OS", "osicon\\linuxfire.png"},
+    {17, u"Linux Embedded", "osicon\\linuxE.png"},
+    {18, u"Linux / NAS (Samba)", "osicon\\linuxS.png"},
+    {19, u"Linux Debian", "osicon\\linuxD.png"},
+    {20, u"Linux Arch", "osicon\\linuxA.png"},
+    {21, u"Linux Ubuntu", "osicon\\linuxU.png"},
+    {22, u"Linux Mint", "osicon\\linuxM.png"},
+    {23, u"Linux Fedora", "osicon\\linuxF.png"},
+    {24, u"Windows / Linux", "osicon\\winlinux.png"},
+    {25, u"Arduino", "osicon\\arduino.png"},
+};
 
 // Embedded icon resource of a code; nullptr outside 0..25.
 const char* OsIconResource(int code);
