@@ -24,6 +24,11 @@ bool IcmpEcho(uint32_t ip, const void* payload, size_t payloadLen, int timeoutMs
 
 inline constexpr size_t kIcmpMaxPayload = 1024;
 
+// The same through one kind of socket only (tests of either path).
+enum class IcmpSocketKind { kDatagram, kRaw };
+bool IcmpEchoVia(IcmpSocketKind kind, uint32_t ip, const void* payload, size_t payloadLen,
+                 int timeoutMs, IcmpEchoReply* reply);
+
 // ---- Wire format (used by IcmpEcho, visible for tests) -----------------------------------------
 
 // The Internet checksum of n bytes.
