@@ -1,0 +1,201 @@
+// The engine core against the lab's hosts (tools/lab/devices/2*.sh):
+// .20 web server (lighttpd), .21 SSH server, .22 refuses every TCP connect, .23 drops every IPv4
+// packet but answers ARP, .24 trickles an HTTP answer one byte every 100 ms without end.
+#include <net/if_arp.h>
+#include <netinet/in.h>
+#include <sys/ioctl.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "probes/arp.h"
+#include "probes/engine_core.h"
+#include "probes/net_socket.h"
+#include "tests/support/lab_guard.h"
+
+namespace tarvolis {
+namespace {
+
+constexpr const char* kWeb = "192.168.77.20";
+constexpr const char* kSsh = "192.168.77.21";
+constexpr const char* kClosed = "192.168.77.22";
+constexpr const char* kSilent = "192.168.77.23";
+constexpr const char* kTrickle = "192.168.77.24";
+constexpr const char* kNobody = "192.168.77.29";
+
+uint32_t Ip(const char* text) {
+  uint32_t ip = 0;
+  EXPECT_TRUE(ParseIpv4(text, &ip)) << text;
+  return ip;
+}
+
+// Removes the kernel's neighbour entry for ip, so that the next resolution really asks the wire.
+void ForgetNeighbour(uint32_t ip) {
+  SocketFd fd = OpenInetSocket(SOCK_DGRAM);
+  arpreq req{};
+  auto* pa = reinterpret_cast<sockaddr_in*>(&req.arp_pa);
+  pa->sin_family = AF_INET;
+  pa->sin_addr.s_addr = ip;
+  std::strcpy(req.arp_dev, "eth0");
+  ioctl(fd.get(), SIOCDARP, &req);  // fails harmlessly when there is no entry
+}
+
+class EngineLab : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { ProbeEngineInit(); }
+};
+
+TEST_F(EngineLab, RouteLocalAddressIsTheScanners) {
+  char out[64];
+  EXPECT_EQ(GetRouteLocalIp(out), 1);
+  EXPECT_STREQ(out, test::kLabScannerIp);
+  EXPECT_EQ(ProbeEngineInit(), Ip(test::kLabScannerIp));
+  EXPECT_TRUE(EngineLocalIpValid());
+}
+
+TEST_F(EngineLab, TcpConnectOpenRefusedAndSilent) {
+  struct {
+    const char* ip;
+    int port;
+    int ms;
+    ConnectResult result;
+    uint64_t maxMs;  // refused answers come at once; silence takes the whole limit
+    uint64_t minMs;
+  } cases[] = {
+      {kWeb, 80, 1000, ConnectResult::kConnected, 500, 0},
+      {kSsh, 22, 1000, ConnectResult::kConnected, 500, 0},
+      {kClosed, 80, 1000, ConnectResult::kRefused, 500, 0},
+      {kWeb, 81, 1000, ConnectResult::kRefused, 500, 0},
+      {kSilent, 80, 300, ConnectResult::kTimeout, 800, 290},
+  };
+  for (const auto& c : cases) {
+    const std::string what = std::string(c.ip) + ":" + std::to_string(c.port);
+    uint64_t start = EngineNowMs();
+    EXPECT_EQ(TcpConnectTest(c.ip, c.port, c.ms), c.result == ConnectResult::kConnected ? 1 : 0) << what;
+    uint64_t took = EngineNowMs() - start;
+    EXPECT_LE(took, c.maxMs) << what;
+    EXPECT_GE(took, c.minMs) << what;
+    start = EngineNowMs();
+    EXPECT_EQ(ConnectTcp(Ip(c.ip), static_cast<uint16_t>(c.port), c.ms), c.result) << what;
+    took = EngineNowMs() - start;
+    EXPECT_LE(took, c.maxMs) << what;
+  }
+  EXPECT_EQ(TcpPortOpen(kWeb, 80), 1);
+  EXPECT_EQ(TcpPortOpen(kClosed, 80), 0);
+  EXPECT_EQ(TcpConnectTest("not an address", 80, 100), 0);
+  EXPECT_EQ(TcpConnectTest(kWeb, 0, 100), 0);
+}
+
+TEST_F(EngineLab, HttpGetReturnsStatusHeadersAndBody) {
+  static char out[kHttpGetBufferSize];
+  const int n = HttpGet(kWeb, 80, "/", out, 1000);
+  ASSERT_GT(n, 0);
+  EXPECT_EQ(static_cast<size_t>(n), std::strlen(out));
+  const std::string r(out);
+  EXPECT_EQ(r.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << r;
+  EXPECT_NE(r.find("\r\nServer: LabHttpd/1.4\r\n"), std::string::npos) << r;
+  char title[128];
+  EXPECT_EQ(ExtractBetween(out, "<title>", "</title>", title, sizeof title), 1);
+  EXPECT_STREQ(title, "Lab Storage Console");
+}
+
+TEST_F(EngineLab, HttpGetFillsAtMostTheBufferAndTerminatesIt) {
+  static char out[kHttpGetBufferSize + 16];
+  std::memset(out, 'z', sizeof out);
+  EXPECT_EQ(HttpGet(kWeb, 80, "/big.txt", out, 1000), kHttpGetBufferSize - 1);
+  EXPECT_EQ(out[kHttpGetBufferSize - 1], 0);
+  for (size_t i = kHttpGetBufferSize; i < sizeof out; ++i) ASSERT_EQ(out[i], 'z') << i;
+}
+
+TEST_F(EngineLab, HttpGetAgainstATricklingPeerEndsAtTwiceTheLimit) {
+  static char out[kHttpGetBufferSize];
+  const int ms = 500;
+  const uint64_t start = EngineNowMs();
+  const int n = HttpGet(kTrickle, 80, "/", out, ms);
+  const uint64_t took = EngineNowMs() - start;
+  EXPECT_GT(n, 0);
+  EXPECT_EQ(std::string(out).rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
+  EXPECT_GE(took, static_cast<uint64_t>(2 * ms) - 10);
+  EXPECT_LE(took, static_cast<uint64_t>(3 * ms));
+}
+
+TEST_F(EngineLab, HttpGetFailsCleanly) {
+  static char out[kHttpGetBufferSize];
+  const std::string longPath = "/" + std::string(600, 'p');
+  const std::string fitting = "/" + std::string(400, 'p');
+  struct {
+    const char* what;
+    const char* host;
+    int port;
+    const char* path;
+    uint64_t maxMs;
+  } cases[] = {
+      {"path too long for the request", kWeb, 80, longPath.c_str(), 50},
+      {"host not a dotted address", "web.lab", 80, "/", 50},
+      {"refused", kClosed, 80, "/", 500},
+      {"silent", kSilent, 80, "/", 800},
+      {"bad port", kWeb, 70000, "/", 50},
+  };
+  for (const auto& c : cases) {
+    std::strcpy(out, "junk");
+    const uint64_t start = EngineNowMs();
+    EXPECT_EQ(HttpGet(c.host, c.port, c.path, out, 300), 0) << c.what;
+    EXPECT_STREQ(out, "") << c.what;
+    EXPECT_LE(EngineNowMs() - start, c.maxMs) << c.what;
+  }
+  // A long path that still fits is sent whole: the server answers it (404).
+  EXPECT_GT(HttpGet(kWeb, 80, fitting.c_str(), out, 1000), 0);
+  EXPECT_EQ(std::string(out).rfind("HTTP/1.1 404", 0), 0u) << out;
+}
+
+TEST_F(EngineLab, ArpGivesTheConfiguredHardwareAddress) {
+  struct {
+    const char* ip;
+    int found;
+    const char* mac;
+  } cases[] = {
+      {kWeb, 1, "00:11:32:4A:77:20"},
+      {kSilent, 1, "00:1B:63:84:77:23"},  // drops IPv4, still answers ARP
+      {test::kLabGatewayIp, 1, "38:10:D5:77:00:01"},
+      {test::kLabScannerIp, 1, "00:1B:21:77:00:10"},  // our own address
+      {kNobody, 0, ""},
+      {"10.1.2.3", 0, ""},  // not on the link: never asked for
+      {"garbage", 0, ""},
+  };
+  for (const auto& c : cases) {
+    char out[32];
+    std::strcpy(out, "junk");
+    EXPECT_EQ(ArpMacString(c.ip, out), c.found) << c.ip;
+    EXPECT_STREQ(out, c.mac) << c.ip;
+  }
+}
+
+TEST_F(EngineLab, ArpRawRequestAndKernelResolutionAgree) {
+  unsigned char raw[6] = {0}, kernel[6] = {0};
+  ForgetNeighbour(Ip(kClosed));
+  ASSERT_FALSE(ArpTableLookup(Ip(kClosed), kernel));
+  ASSERT_EQ(ArpRequestRaw(Ip(kSsh), raw, 1000), ArpResult::kAnswered);
+  ASSERT_EQ(ArpResolveByKernel(Ip(kClosed), kernel, 1000), ArpResult::kAnswered);
+  char text[32];
+  FormatMacText(raw, text);
+  EXPECT_STREQ(text, "B8:27:EB:5C:77:21");
+  FormatMacText(kernel, text);
+  EXPECT_STREQ(text, "3C:D9:2B:6E:77:22");
+  EXPECT_TRUE(ArpTableLookup(Ip(kClosed), kernel));
+
+  const uint64_t start = EngineNowMs();
+  EXPECT_EQ(ArpResolveByKernel(Ip(kNobody), kernel, 400), ArpResult::kNoAnswer);
+  EXPECT_EQ(ArpRequestRaw(Ip(kNobody), raw, 400), ArpResult::kNoAnswer);
+  EXPECT_LE(EngineNowMs() - start, 1000u);
+}
+
+TEST_F(EngineLab, JoinMdnsGroupOnTheLabInterface) {
+  SocketFd fd = OpenInetSocket(SOCK_DGRAM);
+  ASSERT_TRUE(fd.valid());
+  EXPECT_EQ(JoinMdnsGroup(fd.get()), 1);
+  EXPECT_EQ(JoinMdnsGroup(-1), 0);
+}
+
+}  // namespace
+}  // namespace tarvolis
