@@ -7,12 +7,19 @@
 
 namespace tarvolis {
 
+#define NB_A4 'A', 'A', 'A', 'A'
 const unsigned char kNbstatQuery[kNbstatQuerySize] = {
-    0x80, 0x94, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x20,
-    'C',  'K',  'A',  'A',  'A',  'A',  'A',  'A',  'A',  'A',  'A',  'A',  'A',
-    'A',  'A',  'A',  'A',  'A',  'A',  'A',  'A',  'A',  'A',  'A',  'A',  'A',
-    'A',  'A',  'A',  'A',  'A',  0x00, 0x00, 0x21, 0x00, 0x01,
+    0x80, 0x94,                          // transaction id
+    0x00, 0x00,                          // flags
+    0x00, 0x01,                          // one question
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // no answers, authority, additional
+    0x20,                                // name length 32
+    'C',  'K',  NB_A4, NB_A4, NB_A4, NB_A4, NB_A4, NB_A4, NB_A4, 'A', 'A',  // "*" padded with NULs
+    0x00,                                // end of name
+    0x00, 0x21,                          // type NBSTAT
+    0x00, 0x01,                          // class IN
 };
+#undef NB_A4
 
 namespace {
 constexpr size_t kNameCountOffset = 56;  // behind the header, the answer name and its fixed fields
