@@ -1,0 +1,70 @@
+#include "core/cycle_plan.h"
+
+#include "core/shared_state.h"
+#include "identify/text_keys.h"
+
+namespace tarvolis {
+
+WakePlan WakePlanForCycle(int32_t cycleNumber, int32_t wakeSweepCount) {
+  if (cycleNumber <= 1) return {};
+  const bool first = wakeSweepCount == 0;
+  return {true, first ? 2 : 1, first ? 9000 : 5000};
+}
+
+Text JoinAnnouncedAddresses(TextView mdns, TextView wsd) {
+  if (wsd.empty()) return Text(mdns);
+  if (mdns.empty()) return Text(wsd);
+  Text joined(mdns);
+  joined += u',';
+  joined += wsd;
+  return joined;
+}
+
+bool IsAnnouncedHostOfSubnet(TextView item, TextView prefix) {
+  if (!item.starts_with(u"192.") || !item.starts_with(prefix) || !IsIPv4Address(item))
+    return false;
+  const TextView host = item.substr(prefix.size());
+  if (host.empty() || host.size() > 3 || host[0] == u'0') return false;
+  int32_t number = 0;
+  for (char16_t c : host) {
+    if (c < u'0' || c > u'9') return false;
+    number = number * 10 + (c - u'0');
+  }
+  return number >= 1 && number <= 254;
+}
+
+std::deque<TScanTask> BuildScanQueue(TextView prefix, TextView announced) {
+  std::deque<TScanTask> queue;
+  for (int32_t host = 1; host <= 254; ++host) {
+    TScanTask task;
+    task.ip = Text(prefix) + AsciiText(std::to_string(host).c_str());
+    queue.push_back(std::move(task));
+  }
+  size_t start = 0;
+  while (start <= announced.size() && !announced.empty()) {
+    size_t comma = announced.find(u',', start);
+    if (comma == TextView::npos) comma = announced.size();
+    const Text item = Trim(announced.substr(start, comma - start));
+    if (IsAnnouncedHostOfSubnet(item, prefix)) {
+      TScanTask task;
+      task.ip = item;
+      queue.push_front(std::move(task));
+    }
+    start = comma + 1;
+  }
+  return queue;
+}
+
+Text WindowTitle(TextView supportAddress) {
+  Text title = u"Tarvolis - Build ";
+  title += BuildNumber;
+  title += Text(21, u' ');
+  title += u"---INVIARE UNO SCREENSHOT E IL LOG GENERATO A:";
+  title += Text(3, u' ');
+  title += supportAddress;
+  title += Text(4, u' ');
+  title += u"per aiutarmi nello sviluppo, grazie!!!";
+  return title;
+}
+
+}  // namespace tarvolis
