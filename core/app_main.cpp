@@ -1,0 +1,395 @@
+#include "core/app_main.h"
+
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "core/alert_arming.h"
+#include "core/cycle_passes.h"
+#include "core/cycle_plan.h"
+#include "core/exit_program.h"
+#include "core/installation_settings.h"
+#include "core/local_address.h"
+#include "core/mutexes.h"
+#include "core/progress.h"
+#include "core/scan_worker.h"
+#include "core/shared_state.h"
+#include "core/sound_and_layout.h"
+#include "core/stores.h"
+#include "core/ui_assets.h"
+#include "core/wait_screens.h"
+#include "identify/code_icons.h"
+#include "mail/alert_dispatch.h"
+#include "platform/clock.h"
+#include "platform/draw.h"
+#include "platform/files.h"
+#include "platform/font.h"
+#include "platform/input.h"
+#include "platform/sound.h"
+#include "platform/window.h"
+#include "probes/dhcp_listener.h"
+#include "probes/engine_core.h"
+#include "probes/multicast_discovery.h"
+#include "probes/neighbours.h"
+#include "probes/passive_listener.h"
+#include "resources/resources.h"
+#include "screen/button_bar.h"
+#include "screen/dialogs.h"
+
+namespace tarvolis {
+
+namespace {
+
+// A thread the main loop waits for. A thread that cannot be started counts as finished at once.
+class TrackedThread {
+ public:
+  template <typename Body>
+  bool Start(Body body) {
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    done_ = done;
+    try {
+      thread_ = std::thread([done, body = std::move(body)]() mutable {
+        body();
+        done->store(true, std::memory_order_release);
+      });
+    } catch (const std::system_error&) {
+      done->store(true);
+      return false;
+    }
+    return true;
+  }
+  bool Running() const { return done_ && !done_->load(std::memory_order_acquire); }
+  void Join() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  std::thread thread_;
+  std::shared_ptr<std::atomic<bool>> done_;
+};
+
+// Values of the main thread that live from one cycle to the next.
+struct MainLoopState {
+  int32_t WakeSweepCount = 0;
+  int64_t CycleStartTime = 0;
+  Text AnnouncedAddresses;
+  std::vector<TrackedThread> workers;
+};
+
+// The main screen of a running cycle.
+void DrawScreen() {
+  // The device grid is drawn here once the main screen exists.
+}
+
+Text BufferText(const char* buffer, size_t size) {
+  size_t n = 0;
+  while (n < size && buffer[n] != 0) ++n;
+  return BytesToText(std::string_view(buffer, n));
+}
+
+Font LoadEmbeddedFont(int pixelSize) { return LoadFont(FindResource("mono.dll"), pixelSize); }
+Image LoadEmbeddedImage(const char* name) { return LoadImagePng(FindResource(name)); }
+Sound LoadEmbeddedSound(const char* name) { return LoadSound(FindResource(name)); }
+
+void SetLocalIp(Text ip) {
+  ScopedLock lock(Mutexes().StatusMutex);
+  Shared().LocalIp = std::move(ip);
+}
+
+// Keys "4" and "T", unless a dialog takes the keyboard.
+void HandleKeys() {
+  const DialogState& dialogs = Dialogs();
+  if (dialogs.NameDialogOpen != 0 || dialogs.RecipientDialogOpen != 0) return;
+  if (KeyHit(kKey4)) ToggleDisplay4k();
+  if (KeyHit(kKeyT)) {
+    AddTestDeviceOrWarn();
+    FlushKeys();
+  }
+}
+
+void ExitIfTerminationRequested() {
+  if (TerminationRequested()) ExitProgram();
+}
+
+// Shows the waiting screen until a usable local address appears; a termination request ends
+// the program at once (the one-second pause is slept in short steps that check for it).
+void WaitForNetwork() {
+  Text ip = GetLocalIp();
+  SetLocalIp(ip);
+  while (IsUsableIp(ip) == 0) {
+    ExitIfTerminationRequested();
+    PollWindowSystem();
+    DrawNetworkWaitScreen();
+    Flip();
+    for (int64_t waited = 0; waited < 1000; waited += 20) {
+      SleepMs(20);
+      PollWindowSystem();
+      ExitIfTerminationRequested();
+    }
+    ip = GetLocalIp();
+    SetLocalIp(ip);
+  }
+}
+
+void DrawWakeFrame(TextView banner, int32_t kind, bool withScreen) {
+  if (withScreen) DrawScreen();
+  DrawButtonBar();
+  DrawPhaseBanner(banner, kind);
+  Flip();
+}
+
+// The wake sweep over the subnet, then the mDNS browse (cycle 2 on).
+void RunWakeAndBrowse(MainLoopState& loop, const WakePlan& plan) {
+  static constexpr const char16_t* kWakeBanner = u"WAKE - sollecito dispositivi in corso...";
+  loop.WakeSweepCount += 1;
+  DrawWakeFrame(kWakeBanner, 1, false);
+
+  TWakeSweepTask task;
+  task.prefix = SubnetPrefix(ReadLocalIp());
+  task.first = 1;
+  task.last = 254;
+  task.rounds = plan.rounds;
+  task.gapMs = 1000;
+  TrackedThread wake;
+  // A sweep that cannot start is skipped: the cycle goes on as if it had ended at once.
+  wake.Start([task]() { WakeSweepThread(task); });
+  int64_t lastDraw = NowMs();
+  while (wake.Running()) {
+    PollWindowSystem();
+    if (NowMs() - lastDraw > 1999) {
+      DrawWakeFrame(kWakeBanner, 1, true);
+      lastDraw = NowMs();
+    }
+    SleepMs(20);
+  }
+  wake.Join();
+  DrawWakeFrame(kWakeBanner, 1, true);
+  DrawWakeFrame(u"EXT - ricerca mDNS / Bonjour in corso...", 2, true);
+  MdnsBrowse(plan.browseMs);
+}
+
+Text CollectAnnouncedAddresses() {
+  char mdns[512] = {};
+  char wsd[512] = {};
+  MdnsSweepList(mdns, sizeof(mdns));
+  WsDiscoveryProbe(wsd, sizeof(wsd));
+  return JoinAnnouncedAddresses(BufferText(mdns, sizeof(mdns)), BufferText(wsd, sizeof(wsd)));
+}
+
+void FillScanQueue(TextView announced) {
+  std::deque<TScanTask> queue = BuildScanQueue(SubnetPrefix(ReadLocalIp()), announced);
+  Shared().ScanTotal = static_cast<int32_t>(queue.size());
+  {
+    ScopedLock lock(Mutexes().StatusMutex);
+    Shared().ScanDone = 0;
+  }
+  StallWatch& stall = Stall();
+  stall.StallWatchDone = 0;
+  stall.StallWatchReported = 0;
+  stall.StallWatchSince = NowMs();
+  // No worker runs yet; the lock only keeps the guarded list's rule.
+  ScopedLock lock(Mutexes().QueueMutex);
+  Shared().ScanQueue = std::move(queue);
+}
+
+// Starts the workers. One that cannot start is left out; the others empty the queue.
+void StartWorkers(MainLoopState& loop) {
+  loop.CycleStartTime = NowMs();
+  Shared().ScanRunning = true;
+  {
+    ScopedLock lock(Mutexes().StatusMutex);
+    SharedState& s = Shared();
+    s.WorkerState.fill(0);
+    s.WorkerSince.fill(0);
+    for (Text& ip : s.WorkerIp) ip.clear();
+  }
+  loop.workers = std::vector<TrackedThread>(WorkerCount);
+  for (int32_t slot = 0; slot < WorkerCount; ++slot) {
+    TWorkerContext ctx;
+    ctx.slot = slot;
+    loop.workers[slot].Start([ctx]() { ScanWorkerThread(ctx); });
+  }
+}
+
+bool AnyWorkerRunning(const MainLoopState& loop) {
+  for (const TrackedThread& worker : loop.workers)
+    if (worker.Running()) return true;
+  return false;
+}
+
+void RunFrames(MainLoopState& loop) {
+  for (;;) {
+    PollWindowSystem();
+    AdvanceTestDevices();
+    HandleKeys();
+    for (int event = PopWindowEvent(); event != kWindowEventNone; event = PopWindowEvent()) {
+      if (event == kWindowEventClose || TerminationRequested()) {
+        QueueSound(Assets().SoundClick);
+        ExitProgram();
+      }
+    }
+    if (TerminationRequested()) {
+      QueueSound(Assets().SoundClick);
+      ExitProgram();
+    }
+    int32_t done = 0;
+    {
+      ScopedLock lock(Mutexes().StatusMutex);
+      done = Shared().ScanDone;
+    }
+    WatchStalledWorkers(done);
+    ArmAlerts();
+    ScheduleBlacklistCheck();
+    HandleBlacklistResult();
+    DispatchAlertQueue();
+    DrawScreen();
+    DrawProgressBar(done, Shared().ScanTotal.load());
+    if (!Shared().Paused.load()) DrawScanStallPanel();
+    Flip();
+    if (!AnyWorkerRunning(loop)) return;
+    SleepMs(15);
+  }
+}
+
+void EndCycle(MainLoopState& loop) {
+  SleepMs(15);
+  if (TerminationRequested() || CurrentWindowEvent() == kWindowEventClose) ExitProgram();
+  for (TrackedThread& worker : loop.workers) worker.Join();
+  loop.workers.clear();
+  SharedState& s = Shared();
+  s.ScanRunning = false;
+  if ((s.LargeLayoutRequest.load() || Devices().DeviceCount.load() > 40) && !s.LargeLayout.load())
+    EnterLargeLayout();
+  AddMulticastOnlyDevices();
+  AgeDevicesAtCycleEnd();
+  ApplyTrustFile();
+  s.LastCycleSeconds = static_cast<float>(static_cast<double>(NowMs() - loop.CycleStartTime) * 0.001);
+  DrawScreen();
+  Flip();
+  s.CycleNumber += 1;
+  ExitIfTerminationRequested();
+}
+
+void RunCycle(MainLoopState& loop) {
+  PollWindowSystem();
+  AdvanceTestDevices();
+  HandleKeys();
+
+  WaitForNetwork();
+  ExitIfTerminationRequested();
+
+  SharedState& s = Shared();
+  if (s.CycleNumber.load() == 2 && s.Cycle2Start.load() == 0) s.Cycle2Start = NowMs();
+  {
+    ScopedLock lock(Mutexes().StatusMutex);
+    s.DevicesThisCycle.clear();
+    DeviceTable& table = Devices();
+    const int32_t count = table.DeviceCount.load();
+    for (int32_t slot = 0; slot < count && slot < MaxDevices; ++slot) table.DeviceAnswered[slot] = 0;
+  }
+
+  const WakePlan plan = WakePlanForCycle(s.CycleNumber.load(), loop.WakeSweepCount);
+  SetFont(Assets().MainFont);
+  if (plan.run) RunWakeAndBrowse(loop, plan);
+
+  EnumNeighbours(&OnNeighbourEntry);
+  ApplyTrustFile();
+  DrawScreen();
+  Flip();
+
+  loop.AnnouncedAddresses = CollectAnnouncedAddresses();
+  FillScanQueue(loop.AnnouncedAddresses);
+  StartWorkers(loop);
+  RunFrames(loop);
+  EndCycle(loop);
+}
+
+void LoadIfRegularFile(const std::string& path, void (*load)()) {
+  if (FileType(path) == kFileRegular) load();
+}
+
+void StartUp() {
+  SetAppPaths(AppDir());
+  SetWindowTitle(WindowTitle(Installation().Get("SupportAddress")));
+
+  OpenAudio();
+  UiAssets& assets = Assets();
+  assets.MainFont = LoadEmbeddedFont(12);
+  assets.SmallFont = LoadEmbeddedFont(11);
+  assets.LargeFont = LoadEmbeddedFont(20);
+
+  MigrateCacheFiles();
+  const AppPaths& paths = Paths();
+  LoadIfRegularFile(paths.HostCachePath, &LoadHostCache);
+  LoadIfRegularFile(paths.DhcpCachePath, &LoadDhcpVendorCache);
+  LoadIfRegularFile(paths.DeviceCachePath, &LoadDeviceCache);
+  LoadIfRegularFile(paths.IconOverridePath, &LoadIconOverrides);
+  LoadIfRegularFile(paths.DeviceNamesPath, &LoadDeviceNames);
+  LoadEmailAlertConfig();
+
+  SharedState& s = Shared();
+  s.Display4k = ReadDisplay4kFlag() != 0;
+  if (s.Display4k.load())
+    OpenWindow(2700, 1420);
+  else
+    OpenWindow(1350, 710);
+  // The title is set again on the window now that it exists.
+  SetWindowTitle(WindowTitle(Installation().Get("SupportAddress")));
+  ApplyVirtualResolution();
+  SetFont(assets.MainFont);
+
+  const Text vendor = GlVendorText();
+  ClearScreen();
+  SetColour(255, 255, 255);
+  DrawText(u"produttore del driver video: <" + vendor + u">", 10, 10);
+  Flip();
+  if (vendor == u"Microsoft Corporation") {
+    s.SoftwareRenderer = true;
+    std::printf("%s\n", TextToUtf8(vendor).c_str());
+    std::fflush(stdout);
+  } else {
+    ApplyBlendMode();
+  }
+
+  ClearScreen();
+  DrawText(u"Caricamento del database produttori...", 600, 300);
+  Flip();
+  if (!OuiDatabaseLoaded()) LoadOuiDatabase();
+
+  assets.PendingMarkImage = LoadEmbeddedImage("res\\angolino.png");
+  assets.HoverPointerImage = LoadEmbeddedImage("res\\triangolino2.png");
+  assets.EmptySlotImage = LoadEmbeddedImage("res\\vuoto.png");
+  assets.UntrustedMarkImage = LoadEmbeddedImage("res\\untrusted.png");
+  assets.ArpImage = LoadEmbeddedImage("res\\arp.png");
+  assets.TruncationArrowImage = LoadEmbeddedImage("res\\freccia.png");
+  LoadCodeIcons();
+  assets.SoundConfirm = LoadEmbeddedSound("piccolo.wav");
+  assets.SoundClick = LoadEmbeddedSound("medio.wav");
+  assets.SoundToggle = LoadEmbeddedSound("lungo.wav");
+  assets.SoundNewDevice = LoadEmbeddedSound("nuovo.wav");
+  assets.SoundShutter = LoadEmbeddedSound("shut.wav");
+
+  ProbeEngineInit();
+  s.DhcpListenerActive = DhcpListenerStart();
+  s.PassiveListenerActive = PassiveListenerStart();
+  SetLocalIp(GetLocalIp());
+  s.TestDevices.clear();
+}
+
+}  // namespace
+
+void ApplicationMain() {
+  static std::atomic<bool> started{false};
+  if (started.exchange(true)) return;
+  StartUp();
+  ExitIfTerminationRequested();
+  MainLoopState loop;
+  for (;;) RunCycle(loop);
+}
+
+}  // namespace tarvolis
