@@ -154,6 +154,7 @@ bool EchoOn(const SocketFd& fd, bool raw, uint32_t ip, const void* payload, size
 
 bool IcmpEchoVia(IcmpSocketKind kind, uint32_t ip, const void* payload, size_t payloadLen,
                  int timeoutMs, IcmpEchoReply* reply) {
+  if (ip == 0 || ip == 0xffffffffu) return false;
   return EchoOn(OpenIcmpSocket(kind), kind == IcmpSocketKind::kRaw, ip, payload, payloadLen,
                 timeoutMs, reply);
 }
@@ -162,6 +163,7 @@ bool IcmpEcho(uint32_t ip, const void* payload, size_t payloadLen, int timeoutMs
               IcmpEchoReply* reply) {
   // The datagram socket needs no privilege where ping_group_range admits our group; the raw
   // socket needs CAP_NET_RAW.
+  if (ip == 0 || ip == 0xffffffffu) return false;
   SocketFd fd = OpenIcmpSocket(IcmpSocketKind::kDatagram);
   if (fd.valid()) return EchoOn(fd, false, ip, payload, payloadLen, timeoutMs, reply);
   return EchoOn(OpenIcmpSocket(IcmpSocketKind::kRaw), true, ip, payload, payloadLen, timeoutMs,
