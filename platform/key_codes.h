@@ -1,8 +1,9 @@
 // Mapping from the window system's key symbols to the Windows key codes of input.h.
 //
 // Provides: one table lookup, with the SDL key symbol passed as a plain integer so that this
-// header needs no SDL type. Used by the input layer and by its tests. Leaves out: scan codes
-// and keypad/numpad distinctions beyond mapping keypad digits and Enter to the main keys.
+// header needs no SDL type. Used by the input layer and by its tests. Keypad digits give the
+// Windows numpad codes (96-105), keypad Enter gives Enter. Leaves out: scan codes, OEM
+// punctuation keys.
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,179 @@
+// Text through FreeType: faces loaded from bytes, glyphs rasterised on demand into the shared
+// atlas at the window's pixel density, drawn and measured with whole-unit advances.
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <cmath>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/draw.h"
+#include "platform/font.h"
+#include "platform/render_backend.h"
+
+namespace tarvolis {
+namespace {
+
+struct Glyph {
+  render::AtlasSlot slot;  // invalid for glyphs without pixels (blanks)
+  double left = 0;         // bitmap offset from the pen, physical pixels
+  double top = 0;          // bitmap top above the baseline, physical pixels
+};
+
+struct FontRec {
+  FT_Face face = nullptr;
+  int size = 0;       // logical units
+  int ascender = 0;   // logical units, at the base size
+  int height = 0;     // line height, logical units
+  std::unordered_map<uint32_t, int> advances;  // code point -> logical advance
+  // Rasterised glyphs, per pixel density (in 1/64 steps) and code point.
+  std::unordered_map<uint64_t, Glyph> glyphs;
+};
+
+struct FontState {
+  FT_Library library = nullptr;
+  bool failed = false;
+  std::vector<std::unique_ptr<FontRec>> fonts{};  // index 0 = no font
+  int current = 0;
+};
+
+FontState& F() {
+  static FontState* s = [] {
+    auto* st = new FontState();
+    st->fonts.push_back(nullptr);
+    return st;
+  }();
+  return *s;
+}
+
+FontRec* Current() {
+  FontState& s = F();
+  if (s.current <= 0 || s.current >= static_cast<int>(s.fonts.size())) return nullptr;
+  return s.fonts[static_cast<size_t>(s.current)].get();
+}
+
+// Code points of the text: surrogate pairs combined, lone surrogates as U+FFFD.
+template <typename Fn>
+void ForEachCodePoint(TextView text, Fn fn) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    uint32_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;
+    }
+    fn(c);
+  }
+}
+
+int Advance(FontRec& f, uint32_t c) {
+  auto it = f.advances.find(c);
+  if (it != f.advances.end()) return it->second;
+  int adv = 0;
+  if (FT_Set_Pixel_Sizes(f.face, 0, static_cast<FT_UInt>(f.size)) == 0 &&
+      FT_Load_Char(f.face, c, FT_LOAD_DEFAULT) == 0) {
+    adv = static_cast<int>((f.face->glyph->advance.x + 32) >> 6);
+  }
+  f.advances.emplace(c, adv);
+  return adv;
+}
+
+const Glyph& RasterGlyph(FontRec& f, uint32_t c, int density64) {
+  uint64_t key = (static_cast<uint64_t>(density64) << 32) | c;
+  auto it = f.glyphs.find(key);
+  if (it != f.glyphs.end()) return it->second;
+  Glyph g;
+  const FT_UInt px = static_cast<FT_UInt>(std::lround(f.size * density64 / 64.0));
+  if (c >= 32 && FT_Set_Pixel_Sizes(f.face, 0, px) == 0 &&
+      FT_Load_Char(f.face, c, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) == 0) {
+    const FT_GlyphSlot slot = f.face->glyph;
+    const FT_Bitmap& bm = slot->bitmap;
+    if (bm.width > 0 && bm.rows > 0 && bm.pixel_mode == FT_PIXEL_MODE_GRAY) {
+      std::vector<uint8_t> rgba(static_cast<size_t>(bm.width) * bm.rows * 4, 255);
+      for (unsigned y = 0; y < bm.rows; ++y) {
+        const uint8_t* src = bm.buffer + static_cast<ptrdiff_t>(y) * bm.pitch;
+        for (unsigned x = 0; x < bm.width; ++x) {
+          rgba[(static_cast<size_t>(y) * bm.width + x) * 4 + 3] = src[x];
+        }
+      }
+      g.slot = render::AddToAtlas(static_cast<int>(bm.width), static_cast<int>(bm.rows), rgba.data());
+      g.left = slot->bitmap_left;
+      g.top = slot->bitmap_top;
+    }
+  }
+  return f.glyphs.emplace(key, g).first->second;
+}
+
+}  // namespace
+
+Font LoadFont(std::span<const uint8_t> ttf, int pixelSize) {
+  FontState& s = F();
+  if (ttf.empty() || pixelSize <= 0) return {};
+  if (!s.library && !s.failed && FT_Init_FreeType(&s.library) != 0) s.failed = true;
+  if (!s.library) return {};
+  auto rec = std::make_unique<FontRec>();
+  if (FT_New_Memory_Face(s.library, ttf.data(), static_cast<FT_Long>(ttf.size()), 0, &rec->face) != 0) {
+    return {};
+  }
+  if (FT_Select_Charmap(rec->face, FT_ENCODING_UNICODE) != 0 ||
+      FT_Set_Pixel_Sizes(rec->face, 0, static_cast<FT_UInt>(pixelSize)) != 0) {
+    FT_Done_Face(rec->face);
+    return {};
+  }
+  rec->size = pixelSize;
+  const FT_Size_Metrics& m = rec->face->size->metrics;
+  rec->ascender = static_cast<int>((m.ascender + 32) >> 6);
+  rec->height = static_cast<int>((m.height + 32) >> 6);
+  s.fonts.push_back(std::move(rec));
+  return Font{static_cast<int>(s.fonts.size()) - 1};
+}
+
+void SetFont(Font font) { F().current = font.id; }
+Font CurrentFont() { return Font{F().current}; }
+
+double TextWidth(TextView text) {
+  FontRec* f = Current();
+  if (!f) return 0;
+  int w = 0;
+  ForEachCodePoint(text, [&](uint32_t c) { w += Advance(*f, c); });
+  return w;
+}
+
+double TextHeight(TextView text) {
+  FontRec* f = Current();
+  if (!f || text.empty()) return 0;
+  return f->height;
+}
+
+void DrawText(TextView text, double x, double y) {
+  FontRec* f = Current();
+  if (!f || text.empty()) return;
+  double sx = 1, sy = 1;
+  GetScale(sx, sy);
+  if (sx <= 0 || sy <= 0) return;
+  // Glyphs are rasterised at the window's density, so text stays sharp in the 4K window; the
+  // pen moves by the base size's whole-unit advances, as TextWidth measures.
+  const double ppu = render::PixelsPerUnit();
+  // Density in 1/64 pixel steps, rounded to eighths so that few glyph sets are made.
+  const int density64 = std::max(8, static_cast<int>(std::lround(ppu * std::max(sx, sy) * 8.0)) * 8);
+  const double toUnits = 64.0 / density64;  // raster pixels -> logical units at scale 1
+  double penX = 0;
+  const double baseX = render::SnapX(x), baseY = render::SnapY(y);
+  const double baseline = f->ascender * sy;
+  ForEachCodePoint(text, [&](uint32_t c) {
+    const Glyph& g = RasterGlyph(*f, c, density64);
+    if (g.slot.valid()) {
+      double gx = baseX + penX * sx + g.left * toUnits * sx;
+      double gy = baseY + baseline - g.top * toUnits * sy;
+      double gw = g.slot.w * toUnits * sx;
+      double gh = g.slot.h * toUnits * sy;
+      render::PushSprite(g.slot, gx, gy, gw, gh);
+    }
+    penX += Advance(*f, c);
+  });
+}
+
+}  // namespace tarvolis

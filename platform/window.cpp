@@ -1,0 +1,236 @@
+// The SDL2 window and its OpenGL context, the event pump, termination signals and the flip.
+#include <GL/glew.h>
+#include <SDL2/SDL.h>
+
+#include <csignal>
+#include <atomic>
+#include <deque>
+
+#include "platform/input.h"
+#include "platform/key_codes.h"
+#include "platform/render_backend.h"
+#include "platform/window.h"
+
+namespace tarvolis {
+namespace {
+
+// Window events kept at most while nobody pops them; a close request is always kept.
+constexpr size_t kMaxEvents = 64;
+
+std::atomic<bool> g_terminate{false};
+
+struct WindowState {
+  bool sdlReady = false;
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+  std::deque<int> events;
+  int current = kWindowEventNone;
+};
+
+WindowState& W() {
+  static WindowState* s = new WindowState();
+  return *s;
+}
+
+extern "C" void OnTerminationSignal(int) { g_terminate.store(true); }
+
+void PushEvent(int e) {
+  WindowState& s = W();
+  if (s.events.size() >= kMaxEvents) {
+    if (e != kWindowEventClose) return;
+    s.events.pop_front();
+  }
+  s.events.push_back(e);
+}
+
+void UpdateDrawableSize() {
+  int w = 0, h = 0;
+  if (W().window) SDL_GL_GetDrawableSize(W().window, &w, &h);
+  render::SetDrawableSize(w, h);
+}
+
+// The pointer in logical units, from window coordinates.
+void MovePointer(int x, int y) {
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(W().window, &ww, &wh);
+  if (ww <= 0 || wh <= 0 || LogicalWidth() <= 0 || LogicalHeight() <= 0) return;
+  SimulateMouseMove(static_cast<double>(x) * LogicalWidth() / ww,
+                    static_cast<double>(y) * LogicalHeight() / wh);
+}
+
+int ButtonOf(uint8_t sdlButton) {
+  switch (sdlButton) {
+    case SDL_BUTTON_LEFT: return kMouseLeft;
+    case SDL_BUTTON_RIGHT: return kMouseRight;
+    case SDL_BUTTON_MIDDLE: return kMouseMiddle;
+    default: return 0;
+  }
+}
+
+bool CreateWindow(int width, int height) {
+  WindowState& s = W();
+  if (!s.sdlReady) {
+    // Our own handlers decide about SIGINT/SIGTERM; SDL must not turn them into quit events.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+    s.sdlReady = true;
+  }
+  struct Attempt {
+    int major, minor, profile;
+  };
+  const Attempt attempts[] = {{3, 3, SDL_GL_CONTEXT_PROFILE_CORE}, {2, 1, 0}};
+  for (const Attempt& a : attempts) {
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, a.major);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, a.minor);
+    if (a.profile) SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, a.profile);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    s.window = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
+                                SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+    if (!s.window) continue;
+    s.context = SDL_GL_CreateContext(s.window);
+    if (s.context && SDL_GL_MakeCurrent(s.window, s.context) == 0) {
+      SDL_GL_SetSwapInterval(0);
+      UpdateDrawableSize();
+      if (render::OnContextCreated()) return true;
+      render::OnContextLost();
+    }
+    if (s.context) SDL_GL_DeleteContext(s.context);
+    SDL_DestroyWindow(s.window);
+    s.context = nullptr;
+    s.window = nullptr;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool OpenWindow(int width, int height) {
+  if (width <= 0 || height <= 0) return false;
+  InstallTerminationHandlers();
+  WindowState& s = W();
+  if (s.window) {
+    render::Flush();
+    SDL_SetWindowSize(s.window, width, height);
+  } else if (!CreateWindow(width, height)) {
+    return false;
+  }
+  UpdateDrawableSize();
+  SetLogicalResolution(width, height);
+  return true;
+}
+
+bool WindowIsOpen() { return W().window != nullptr; }
+
+void CloseWindow() {
+  WindowState& s = W();
+  if (!s.window) return;
+  render::OnContextLost();
+  SDL_GL_DeleteContext(s.context);
+  SDL_DestroyWindow(s.window);
+  s.context = nullptr;
+  s.window = nullptr;
+  render::SetDrawableSize(0, 0);
+}
+
+void SetWindowTitle(TextView title) {
+  if (W().window) SDL_SetWindowTitle(W().window, TextToUtf8(title).c_str());
+}
+
+int WindowPixelWidth() {
+  int w = 0, h = 0;
+  if (W().window) SDL_GL_GetDrawableSize(W().window, &w, &h);
+  return w;
+}
+
+int WindowPixelHeight() {
+  int w = 0, h = 0;
+  if (W().window) SDL_GL_GetDrawableSize(W().window, &w, &h);
+  return h;
+}
+
+void PollWindowSystem() {
+  WindowState& s = W();
+  if (!s.sdlReady) return;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT:
+        PushEvent(kWindowEventClose);
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+          PushEvent(kWindowEventClose);
+        } else {
+          if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateDrawableSize();
+          PushEvent(kWindowEventOther);
+        }
+        break;
+      case SDL_KEYDOWN:
+        if (!e.key.repeat) SimulateKeyPress(WindowsKeyCodeForSdlKey(e.key.keysym.sym));
+        break;
+      case SDL_TEXTINPUT:
+        SimulateTypedText(Utf8ToText(e.text.text));
+        break;
+      case SDL_MOUSEMOTION:
+        MovePointer(e.motion.x, e.motion.y);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        MovePointer(e.button.x, e.button.y);
+        if (int b = ButtonOf(e.button.button)) SimulateMouseButton(b, e.type == SDL_MOUSEBUTTONDOWN);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+int PopWindowEvent() {
+  WindowState& s = W();
+  if (s.events.empty()) {
+    s.current = kWindowEventNone;
+  } else {
+    s.current = s.events.front();
+    s.events.pop_front();
+  }
+  return s.current;
+}
+
+int CurrentWindowEvent() { return W().current; }
+
+void InstallTerminationHandlers() {
+  static std::atomic<bool> installed{false};
+  if (installed.exchange(true)) return;
+  struct sigaction sa {};
+  sa.sa_handler = OnTerminationSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+}
+
+bool TerminationRequested() { return g_terminate.load(); }
+void RequestTermination() { g_terminate.store(true); }
+
+Text GlVendorText() {
+  if (!W().context) return {};
+  const GLubyte* v = glGetString(GL_VENDOR);
+  return v ? BytesToText(reinterpret_cast<const char*>(v)) : Text();
+}
+
+void Flip(bool waitVsync) {
+  WindowState& s = W();
+  if (!s.window) return;
+  render::Flush();
+  if (waitVsync) SDL_GL_SetSwapInterval(1);
+  SDL_GL_SwapWindow(s.window);
+  if (waitVsync) SDL_GL_SetSwapInterval(0);
+  UpdateDrawableSize();
+}
+
+}  // namespace tarvolis
