@@ -207,7 +207,7 @@ lab_run_waits() {
     flag=-Hltn
     [[ $proto == udp ]] && flag=-Hlun
     until [[ -n $(ss -N "$ns" $flag "sport = :$port" 2>/dev/null) ]]; do
-      if ((SECONDS >= deadline)); then
+      if ((SECONDS >= deadline)) || [[ -z $(ip netns pids "$ns" 2>/dev/null) ]]; then
         echo "lab: $name has no $proto listener on port $port; its logs:" >&2
         tail -n 20 "$(lab_dir "$name")"/log/* >&2 2>/dev/null || true
         return 1
