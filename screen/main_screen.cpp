@@ -2,10 +2,25 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <random>
 
+#include "core/mutexes.h"
+#include "core/shared_state.h"
+#include "core/sound_and_layout.h"
+#include "core/ui_assets.h"
+#include "identify/os_codes.h"
+#include "identify/phrases.h"
 #include "identify/text_keys.h"
+#include "platform/clock.h"
 #include "platform/draw.h"
 #include "platform/font.h"
+#include "platform/input.h"
+#include "screen/analysis_panel.h"
+#include "screen/button_bar.h"
+#include "screen/device_grid.h"
+#include "screen/dialogs.h"
+#include "screen/grid_lookups.h"
+#include "screen/panel_tasks.h"
 
 namespace tarvolis {
 
@@ -86,9 +101,309 @@ SplitLines SplitServiceLine(TextView line) {
   return out;
 }
 
-// The frame is built step by step; until then nothing is drawn.
-void DrawMainScreen() {}
+namespace {
 
-void DevicePanelFrame() {}
+namespace lookups = grid_lookups;
+
+constexpr int32_t kNormalCardNameLimit = 70;
+constexpr int32_t kNormalCardLineLimit = 60;
+
+void Colour(Rgb c) { SetColour(c.r, c.g, c.b); }
+
+// First `limit` code units of a text.
+Text Cut(TextView text, int32_t limit) {
+  return Text(text.substr(0, std::min<size_t>(text.size(), static_cast<size_t>(limit))));
+}
+
+// What one card of the frame needs beyond the frame copy.
+struct CardFrame {
+  int32_t slot;
+  bool occupied;
+  bool hovered;
+  double w;
+  double h;
+  Rgb colour;
+};
+
+// The card of the slot at (CardX, CardY): body, texts, icons, marks; the click on the hovered
+// card opens the panel.
+void DrawCard(const CardFrame& card, FrameCopy& copy, const GridLayout& layout) {
+  MainScreenState& ms = MainScreen();
+  const UiAssets& assets = Assets();
+  const int32_t i = card.slot;
+  const double x = ms.CardX;
+  const double y = ms.CardY;
+  const double w = card.w;
+  const double h = card.h;
+
+  // 7. Body with its black edges.
+  SetColour(0, 0, 0);
+  DrawRect(x - 1, y + 2, 1, h);
+  Colour(card.colour);
+  DrawRect(x, y + 2, w, h);
+  SetColour(0, 0, 0);
+  DrawRect(x, y + 2 + h, w + 1, 1);
+  DrawRect(x + w, y + 2, 1, h + 1);
+
+  // 8. Host texts, display identity, service line.
+  const Text cardHost = CardHost(copy.hostNames[i], copy.ip[i]);
+  const Text cardHostText =
+      CardHostText(cardHost, copy.vendor[i], copy.mac[i], i == copy.gatewaySlot, copy.gatewayHostNames);
+  if (card.occupied) RefreshDisplayIdentity(i, copy, cardHost, cardHostText);
+  const Text serviceLine =
+      ServiceLineText(copy.probeNames[i], copy.hostNames[i], copy.dhcpClass[i], copy.httpServer[i]);
+
+  // 9. Texts.
+  SetFont(assets.MainFont);
+  const bool notSeen = copy.state[i] == kDeviceNotSeen;
+  const double tx = x + (card.hovered ? 60 : 51);
+  const double available = w - (card.hovered ? 65 : 56);
+  const Rgb lineColour = notSeen ? Rgb{120, 120, 120} : Rgb{230, 230, 230};
+
+  Text name = CleanModelText(copy.customName[i].empty() ? TextView(copy.identifiedName[i])
+                                                         : TextView(copy.customName[i]));
+  if (!card.hovered) name = Cut(name, kNormalCardNameLimit);
+  Colour(notSeen ? Rgb{150, 150, 150} : Rgb{255, 255, 255});
+  DrawTextFitted(name, tx, y + 2, available);
+
+  Text hostLine = card.occupied ? RemoveRepeatedSegments(cardHostText) : lookups::FallbackHostName({}, {});
+  bool hostCut = false;
+  if (!card.hovered && static_cast<int32_t>(hostLine.size()) > kNormalCardLineLimit) {
+    hostLine = Cut(hostLine, kNormalCardLineLimit);
+    hostCut = true;
+  }
+  Colour(card.occupied ? lineColour : Rgb{120, 120, 120});
+  DrawTextFitted(hostLine, tx, y + 17, available);
+
+  Colour(lineColour);
+  DrawTextFitted(copy.vendor[i], tx, y + 29, available);
+
+  bool serviceCut = false;
+  Colour(card.hovered ? Rgb{255, 255, 255} : lineColour);
+  if (card.hovered && !serviceLine.empty() && TextWidth(serviceLine) > available) {
+    const SplitLines lines = SplitServiceLine(serviceLine);
+    DrawTextFitted(lines.first, tx, y + 41, available);
+    DrawTextFitted(lines.second, tx, y + 53, available);
+  } else if (static_cast<int32_t>(serviceLine.size()) > kNormalCardLineLimit) {
+    DrawTextFitted(Cut(serviceLine, kNormalCardLineLimit), tx, y + 41, available);
+    serviceCut = true;
+  } else {
+    DrawTextFitted(serviceLine, tx, y + 41, available);
+  }
+  SetColour(255, 255, 255);
+  if (hostCut) DrawImage(assets.TruncationArrowImage, x + w - 4, y + 22);
+  if (serviceCut) DrawImage(assets.TruncationArrowImage, x + w - 4, y + 46);
+
+  // 10. Icons.
+  SetColour(255, 255, 255);
+  if (!card.occupied) {
+    DrawImage(assets.EmptySlotImage, x + 1, y + 4);
+  } else {
+    if (card.hovered) {
+      SetScale(1.2, 1.2);
+      DrawImage(lookups::TypeIcon(copy.icon[i]), x, y);
+    } else {
+      DrawImage(lookups::TypeIcon(copy.icon[i]), x + 1, y + 2);
+    }
+    SetScale(1, 1);
+    const int32_t os = copy.osFinal[i];
+    if (os > 0 && os < lookups::OsIconCount()) {
+      if (card.hovered) {
+        SetScale(1.1, 1.1);
+        DrawImage(lookups::OsIcon(os), x, y + 58);
+      } else {
+        DrawImage(lookups::OsIcon(os), x, y + 48);
+      }
+      SetScale(1, 1);
+    }
+    if (!copy.trusted[i]) {
+      if (ms.AnimPhase % 2 == 0) {
+        static std::mt19937 random{std::random_device{}()};
+        SetColour(std::uniform_int_distribution<int>(1, 150)(random), 80, 80);
+      }
+      DrawImage(assets.UntrustedMarkImage, x + (card.hovered ? 47 : 37), y + (card.hovered ? 55 : 50));
+      SetColour(255, 255, 255);
+    }
+  }
+
+  // 11. Bottom texts.
+  SetFont(assets.SmallFont);
+  if (!card.hovered) {
+    SetColour(180, 180, 220);
+    DrawText(copy.ip[i], x + 51, y + 55);
+    SetScale(0.8, 0.8);
+    DrawText(copy.mac[i], x + layout.macCentre - 0.4 * TextWidth(copy.mac[i]), y + 57);
+    DrawText(copy.firstSeen[i], x + layout.cardW - 36, y + 57);
+    SetScale(1, 1);
+  } else {
+    const Text osName = OsName(copy.osFinal[i]);
+    if (!osName.empty()) {
+      SetColour(220, 220, 220);
+      DrawText(osName, x + 60, y + 66);
+    }
+    SetColour(45, 45, 45);
+    DrawText(copy.ip[i], x + std::floor(0.48 * w) - std::floor(TextWidth(copy.ip[i]) / 2) + 12, y + 66);
+    const double seenLeft = x + w - TextWidth(copy.firstSeen[i]) - 7;
+    DrawText(copy.firstSeen[i], seenLeft, y + 66);
+    DrawText(copy.mac[i], seenLeft - 28 - TextWidth(copy.mac[i]), y + 66);
+  }
+  SetFont(assets.MainFont);
+
+  // 12. Pending mark.
+  if (card.occupied && copy.answered[i] == 0) {
+    SetColour(255, 255, 255);
+    DrawImage(assets.PendingMarkImage, x + w - 21, y + 2);
+    SetFont(assets.SmallFont);
+    DrawText(PendingDots(ms.AnimPhase), x + w - 14, y - 4);
+    SetFont(assets.MainFont);
+  }
+}
+
+// 13. A click on the hovered card opens the panel for it and starts its pop-up scan.
+void OpenPanelFor(int32_t slot, const FrameCopy& copy) {
+  PanelState& panel = Panel();
+  if (panel.PanelOpen) return;
+  QueueSound(Assets().SoundClick);
+  TPopupScanTask_Async task;
+  {
+    ScopedLock lock(Mutexes().StatusMutex);
+    lookups::RefreshObservedFlag(slot);
+    panel.PanelOpen = 1;
+    panel.PanelIp = copy.ip[slot];
+    panel.PanelHost = copy.hostNames[slot];
+    panel.PanelVendor = copy.vendor[slot];
+    panel.PanelMac = copy.mac[slot];
+    panel.PanelOsCode = copy.osFinal[slot];
+    PanelTaskState& tasks = PanelTasks();
+    tasks.PopupHttpText.clear();
+    tasks.Popup8081Text.clear();
+    tasks.PopupPortsText = u"Apertura in corso...";
+    tasks.PopupSshText = u"Apertura in corso...";
+    panel.PanelGeneration += 1;
+    task.ip = panel.PanelIp;
+    task.generation = panel.PanelGeneration;
+  }
+  // An Escape pressed before the panel opened must not close it in this frame's hand-over.
+  KeyHit(kKeyEscape);
+  StartPopupScan(std::move(task));
+}
+
+// 15. The frame around the hovered card, over every card.
+void DrawHoverFrame(double cx, double cy, double w, Rgb colour) {
+  Colour(colour);
+  DrawRect(cx - 10, cy - 10, w + 10, 10);
+  DrawRect(cx - 10, cy, 10, kHoverCardH);
+  SetColour(0, 0, 0);
+  DrawRect(cx - 10, cy - 10, w + 11, 1);
+  DrawRect(cx - 10, cy - 10, 1, 90);
+  DrawRect(cx - 10, cy + kHoverCardH, 10, 1);
+  SetColour(255, 255, 255);
+  DrawImage(Assets().HoverPointerImage, cx + w - 30, cy - 9);
+}
+
+}  // namespace
+
+void DrawMainScreen() {
+  MainScreenState& ms = MainScreen();
+  SharedState& shared = Shared();
+  const DialogState& dialogs = Dialogs();
+
+  // 1-2.
+  ms.MouseHitLatch = MouseHit(kMouseLeft);
+  PumpSoundQueue();
+  CheckLargeLayout();
+
+  // 3.
+  ClearScreen();
+  ms.CardX = 2;
+  ms.CardY = 0;
+  AdvanceAnimPhase(NowMs());
+  const int32_t px = static_cast<int32_t>(std::trunc(MouseX()));
+  const int32_t py = static_cast<int32_t>(std::trunc(MouseY()));
+
+  // 4. The frame copy (reused between frames so its texts keep their storage).
+  static FrameCopy* copyBuffer = new FrameCopy();
+  FrameCopy& copy = *copyBuffer;
+  TakeFrameCopy(copy);
+
+  // 5-14. Cards from the highest slot shown down to 0, so each overlaps those after it.
+  const GridLayout& layout = GridLayoutFor(shared.LargeLayout.load());
+  // The grid ignores the pointer under the panel and under every dialog.
+  const bool pointerFree = !Panel().PanelOpen && !dialogs.RecipientDialogOpen && !dialogs.NameDialogOpen;
+  int32_t hoveredSlot = -1;
+  CardOrigin hoveredOrigin{0, 0};
+  Rgb hoveredColour{0, 0, 0};
+  double hoveredW = 0;
+  SetAlpha(1.0);
+  SetScale(1, 1);
+  for (int32_t slot = layout.slotsShown - 1; slot >= 0; --slot) {
+    const CardOrigin origin = CardOriginOf(slot, layout);
+    ms.CardX = origin.x;
+    ms.CardY = origin.y;
+    CardFrame card;
+    card.slot = slot;
+    card.occupied = slot < copy.count;
+    card.hovered = card.occupied && pointerFree && hoveredSlot < 0 && PointerOnCard(origin, layout.cardW, px, py);
+    card.w = card.hovered ? layout.cardW + kHoverExtraW : layout.cardW;
+    card.h = card.hovered ? kHoverCardH : kCardH;
+    CardColourFacts facts;
+    facts.occupied = card.occupied;
+    facts.state = copy.state[slot];
+    facts.answered = copy.answered[slot];
+    facts.marked = copy.marked[slot] != 0;
+    facts.observed = copy.observed[slot] != 0;
+    card.colour = CardColour(facts, card.hovered);
+    DrawCard(card, copy, layout);
+    if (card.hovered) {
+      hoveredSlot = slot;
+      hoveredOrigin = origin;
+      hoveredColour = card.colour;
+      hoveredW = card.w;
+      if (TakeMouseHit()) OpenPanelFor(slot, copy);
+    }
+  }
+  ms.CardX = 2;
+  ms.CardY = 0;
+
+  // 15.
+  if (hoveredSlot >= 0) DrawHoverFrame(hoveredOrigin.x, hoveredOrigin.y + 2, hoveredW, hoveredColour);
+
+  // 16. Hand-over.
+  if (dialogs.RecipientDialogOpen) {
+    EditAlertRecipientDialog();
+  } else if (!dialogs.NameDialogOpen) {
+    SaveLogButton();
+    ScreenshotButton();
+    ExitButton();
+    PauseButton();
+    AlertEmailButton();
+    if (Panel().PanelOpen) DevicePanelFrame();
+    UpdateStatusBanner();
+  } else if (Panel().PanelOpen) {
+    EditDeviceNameDialog();
+  }
+
+  // 17.
+  UpdateDeviceLimitWarning();
+}
+
+void DevicePanelFrame() {
+  DialogState& dialogs = Dialogs();
+  PanelState& panel = Panel();
+  if (dialogs.NameDialogOpen) {
+    EditDeviceNameDialog();
+  } else if (KeyHit(kKeyEscape) > 0) {
+    if (dialogs.IconChooserOpen) {
+      dialogs.IconChooserOpen = 0;
+    } else {
+      QueueSound(Assets().SoundClick);
+      ScopedLock lock(Mutexes().StatusMutex);
+      panel.PanelOpen = 0;
+      panel.PanelGeneration += 1;
+    }
+  } else {
+    DrawDevicePanel();
+  }
+}
 
 }  // namespace tarvolis

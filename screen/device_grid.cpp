@@ -1,0 +1,265 @@
+#include "screen/device_grid.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+#include "core/mutexes.h"
+#include "core/shared_state.h"
+#include "identify/os_codes.h"
+#include "identify/phrases.h"
+#include "identify/text_keys.h"
+#include "screen/grid_lookups.h"
+
+namespace tarvolis {
+
+namespace lookups = grid_lookups;
+
+const GridLayout& GridLayoutFor(bool large) { return large ? kLargeGrid : kNormalGrid; }
+
+CardOrigin CardOriginOf(int32_t slot, const GridLayout& layout) {
+  const int32_t column = slot / layout.rows;
+  const int32_t row = slot % layout.rows;
+  return {column * layout.pitch + 2, row * kCardRowPitch};
+}
+
+bool PointerOnCard(CardOrigin card, double cardW, int32_t x, int32_t y) {
+  return card.x <= x && x <= card.x + cardW && card.y + 1 < y && y <= card.y + kCardH;
+}
+
+Rgb CardColour(const CardColourFacts& f, bool hovered) {
+  if (!f.occupied) return {14, 14, 14};
+  // Rows tested top to bottom; the last matching one wins.
+  Rgb colour = hovered ? Rgb{44, 44, 44} : Rgb{24, 24, 24};
+  switch (f.state) {
+    case kDeviceAnswered:
+      colour = hovered ? Rgb{130, 130, 130} : Rgb{100, 100, 100};
+      break;
+    case kDeviceGateway:
+      colour = hovered ? Rgb{75, 165, 75} : Rgb{60, 145, 60};
+      break;
+    case kDeviceThisComputer:
+      colour = hovered ? Rgb{95, 95, 170} : Rgb{70, 70, 140};
+      break;
+    case kDeviceUnconfirmed:
+      colour = hovered ? Rgb{150, 122, 55} : Rgb{120, 95, 35};
+      break;
+    default:
+      break;
+  }
+  if (f.state == kDeviceAnswered && f.answered == 0)
+    colour = hovered ? Rgb{105, 105, 105} : Rgb{78, 78, 78};
+  if (f.marked) colour = hovered ? Rgb{172, 82, 202} : Rgb{145, 55, 175};
+  if (f.observed) colour = hovered ? Rgb{180, 60, 60} : Rgb{155, 45, 45};
+  return colour;
+}
+
+void TakeFrameCopy(FrameCopy& c) {
+  static const Text kSecondNasDescription = u"NAS Synology DS225 (2 porte Ethernet)";
+  DeviceTable& t = Devices();
+  ScopedLock lock(Mutexes().StatusMutex);
+  const int32_t n = std::clamp<int32_t>(t.DeviceCount.load(), 0, MaxDevices);
+  // Slots copied by an earlier frame but not occupied now (a fresh table in tests) go empty.
+  for (int32_t i = n; i < c.count; ++i) {
+    c.state[i] = c.icon[i] = c.answered[i] = c.osAssigned[i] = c.osScan[i] = c.osFinal[i] = 0;
+    c.trusted[i] = c.observed[i] = c.marked[i] = 0;
+    for (Text* text : {&c.hostNames[i], &c.ip[i], &c.mac[i], &c.vendor[i], &c.description[i],
+                       &c.descriptionRaw[i], &c.firstSeen[i], &c.model[i], &c.httpServer[i],
+                       &c.dhcpClass[i], &c.probeNames[i], &c.customName[i],
+                       &c.identifiedName[i]})
+      text->clear();
+  }
+  c.count = n;
+  c.gatewaySlot = Shared().GatewaySlot.load();
+  c.gatewayHostNames = Shared().GatewayHostNames;
+  for (int32_t i = 0; i < n; ++i) {
+    c.state[i] = t.DeviceState[i];
+    c.trusted[i] = t.DeviceTrusted[i];
+    c.observed[i] = t.DeviceObserved[i];
+    c.answered[i] = t.DeviceAnswered[i];
+    c.hostNames[i] = t.DeviceHostNames[i];
+    c.ip[i] = t.DeviceIp[i];
+    c.mac[i] = t.DeviceMac[i];
+    c.vendor[i] = t.DeviceVendor[i];
+    c.description[i] = t.DeviceDescriptionShown[i];
+    c.descriptionRaw[i] = t.DeviceDescriptionShown[i];
+    c.firstSeen[i] = t.DeviceFirstSeen[i];
+    c.model[i] = t.DeviceModel[i];
+    c.httpServer[i] = t.DeviceHttpServer[i];
+    c.dhcpClass[i] = t.DeviceDhcpClass[i];
+    c.probeNames[i] = t.DeviceProbeNames[i];
+    c.identifiedName[i] = t.DeviceIdentifiedName[i];
+    c.osAssigned[i] = t.DeviceOsAssigned[i];
+    c.osScan[i] = t.DeviceOsScan[i];
+    c.osFinal[i] = t.DeviceOsFinal[i];
+    c.marked[i] = lookups::IsMarkedIp(c.ip[i]) ? 1 : 0;
+
+    const int32_t override_code = lookups::IconOverrideFor(c.mac[i], c.hostNames[i]);
+    const bool overridden = override_code > 0;
+    c.icon[i] = overridden ? override_code : t.DeviceType[i];
+    if (lookups::IsSecondNasPort(i)) {
+      c.icon[i] = overridden ? override_code : 35;
+      c.description[i] = kSecondNasDescription;
+    }
+    if (t.DeviceType[i] <= 19 && Contains(Upper(c.probeNames[i]), u"UBUNTU")) {
+      t.DeviceType[i] = 4;
+      c.icon[i] = overridden ? override_code : 4;
+    }
+    c.customName[i] = lookups::CustomNameFor(c.mac[i], c.hostNames[i]);
+    t.DeviceCustomName[i] = c.customName[i];
+  }
+}
+
+Text CardHost(TextView hostNames, TextView ip) {
+  if (hostNames.empty() || hostNames == ip || IsIPv4Address(hostNames)) return {};
+  return Text(hostNames);
+}
+
+Text CardHostText(TextView cardHost, TextView vendor, TextView mac, bool isGatewaySlot,
+                  TextView gatewayHostNames) {
+  Text text = cardHost.empty() ? lookups::FallbackHostName(vendor, mac) : Text(cardHost);
+  text = ReplaceAll(text, u".local", u"");
+  if (!isGatewaySlot && !gatewayHostNames.empty()) text = ReplaceAll(text, gatewayHostNames, u"");
+  return text;
+}
+
+Text ServiceLineText(TextView probeNames, TextView hostNames, TextView dhcpClass,
+                     TextView httpServers) {
+  Text s = lookups::RenameTimeCapsule(DropTcpPortItems(probeNames), hostNames);
+  if (s.empty() && !dhcpClass.empty()) s = lookups::AnnotateHttpServer(dhcpClass);
+  if (!httpServers.empty()) s = JoinDescription(s, lookups::AnnotateHttpServer(httpServers), u" | ");
+  return CleanModelText(s);
+}
+
+Text PendingDots(int32_t phase) {
+  switch (phase) {
+    case 0:
+    case 4:
+      return u".";
+    case 1:
+    case 5:
+      return u". .";
+    case 2:
+    case 6:
+      return u". . .";
+    default:
+      return {};
+  }
+}
+
+namespace {
+
+bool HasAny(TextView text, std::initializer_list<TextView> words) {
+  for (TextView word : words)
+    if (Contains(text, word)) return true;
+  return false;
+}
+
+Text FirstNonEmpty(std::initializer_list<Text> texts) {
+  for (const Text& text : texts)
+    if (!text.empty()) return text;
+  return {};
+}
+
+}  // namespace
+
+IdentityResult ComputeDisplayIdentity(const IdentityInputs& in) {
+  const Text host = Upper(in.cardHost);
+  const Text vendor = Upper(in.vendor);
+  const bool amazon = Contains(vendor, u"AMAZON");
+
+  int32_t base = OsFromDhcpName(in.dhcpClass);
+  if (base == 0 || (base == 6 && in.osAssigned >= 19 && in.osAssigned <= 23)) base = in.osAssigned;
+
+  int32_t guess = base;
+  if (HasAny(host, {u"IPHONE", u"IPAD"}))
+    guess = 5;
+  else if (HasAny(host, {u"MACBOOK", u"IMAC", u"MAC MINI", u"MACMINI"}))
+    guess = 7;
+  else if (HasAny(host, {u"CHROMEBOOK", u"CHROMEOS"}))
+    guess = 4;
+  else if (amazon && HasAny(host, {u"FIRETV", u"FIRE TV", u"FIREOS", u"FIRE OS"}))
+    guess = 13;
+  else if (Contains(host, u"WEBOS"))
+    guess = 8;
+  else if (Contains(host, u"ANDROID"))
+    guess = 1;
+  else if (base == 0 && Contains(Upper(in.description), u"SMARTPHONE"))
+    guess = 1;
+  guess = MergeOsCode(guess, lookups::OsFromModel(in.probeNames, guess));
+
+  IdentityResult out;
+  out.osAssigned = in.osAssigned;
+  out.osScan = in.osScan;
+  if (guess == 13) {
+    if (amazon) {
+      out.osAssigned = MergeOsCode(out.osAssigned, 13);
+    } else {
+      // Fire OS from a model text on a device that is not Amazon's: plain Android.
+      const int32_t code = Contains(host, u"ANDROID") ? 1 : 2;
+      out.osAssigned = out.osScan = code;
+    }
+  } else if (guess != 0) {
+    out.osAssigned = MergeOsCode(out.osAssigned, guess);
+  }
+  out.osFinal = PreferDistroOs(out.osAssigned, out.osScan);
+
+  const bool android = Contains(Upper(in.model), u"ANDROID") || Contains(Upper(in.cardHostText), u"ANDROID");
+  const Text extra = android && in.description.size() <= 3 ? Text(u"Smartphone") : Text();
+  Text name = Trim(in.description + u" " + extra);
+  const Text google = FirstNonEmpty({lookups::GoogleModelName(in.model), lookups::GoogleModelName(in.dhcpClass),
+                                     lookups::GoogleModelName(in.httpServer)});
+  if (!google.empty()) name = AppendPhrase(name, google);
+  const Text androidRelease = AndroidFromDhcpClass(in.dhcpClass);
+  if (!androidRelease.empty()) name = AppendPhrase(name, androidRelease);
+  const Text apple = lookups::AppleModelName(in.model);
+  if (!apple.empty()) name = JoinDescription(name, apple, kPhraseSeparator);
+  const Text macos = FirstNonEmpty({MacOsFromText(in.probeNames), MacOsFromText(in.model), MacOsFromText(in.hostNames)});
+  if (!macos.empty()) name = AppendPhrase(name, macos);
+  out.identifiedName = CleanModelText(name);
+  return out;
+}
+
+void RefreshDisplayIdentity(int32_t slot, FrameCopy& c, TextView cardHost, TextView cardHostText) {
+  if (slot < 0 || slot >= c.count) return;
+  IdentityInputs in;
+  in.cardHost = Text(cardHost);
+  in.cardHostText = Text(cardHostText);
+  in.hostNames = c.hostNames[slot];
+  in.vendor = c.vendor[slot];
+  in.description = c.description[slot];
+  in.dhcpClass = c.dhcpClass[slot];
+  in.probeNames = c.probeNames[slot];
+  in.model = c.model[slot];
+  in.httpServer = c.httpServer[slot];
+  in.osAssigned = c.osAssigned[slot];
+  in.osScan = c.osScan[slot];
+  IdentityResult r = ComputeDisplayIdentity(in);
+
+  const bool unchanged = r.osAssigned == c.osAssigned[slot] && r.osScan == c.osScan[slot] &&
+                         r.osFinal == c.osFinal[slot] && r.identifiedName == c.identifiedName[slot];
+  c.osAssigned[slot] = r.osAssigned;
+  c.osScan[slot] = r.osScan;
+  c.osFinal[slot] = r.osFinal;
+  if (unchanged) return;
+  c.identifiedName[slot] = r.identifiedName;
+
+  DeviceTable& t = Devices();
+  ScopedLock lock(Mutexes().StatusMutex);
+  // Write back only onto the values the result came from: a worker may have updated the slot
+  // since the copy, and its newer facts must not be overwritten by a stale result.
+  const bool sameSlot = slot < t.DeviceCount.load() && t.DeviceMac[slot] == c.mac[slot] &&
+                        t.DeviceIp[slot] == c.ip[slot] && t.DeviceHostNames[slot] == c.hostNames[slot] &&
+                        t.DeviceVendor[slot] == c.vendor[slot] &&
+                        t.DeviceDescriptionShown[slot] == c.descriptionRaw[slot] &&
+                        t.DeviceDhcpClass[slot] == c.dhcpClass[slot] &&
+                        t.DeviceProbeNames[slot] == c.probeNames[slot] && t.DeviceModel[slot] == c.model[slot] &&
+                        t.DeviceHttpServer[slot] == c.httpServer[slot] &&
+                        t.DeviceOsAssigned[slot] == in.osAssigned && t.DeviceOsScan[slot] == in.osScan;
+  if (!sameSlot) return;
+  t.DeviceOsAssigned[slot] = r.osAssigned;
+  t.DeviceOsScan[slot] = r.osScan;
+  t.DeviceOsFinal[slot] = r.osFinal;
+  t.DeviceIdentifiedName[slot] = r.identifiedName;
+}
+
+}  // namespace tarvolis

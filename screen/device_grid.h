@@ -1,0 +1,148 @@
+// The device grid: card geometry of both layouts, card colours, the frame copy of the device
+// table and the texts and identity worked out for each card.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "core/device_table.h"
+#include "identify/text.h"
+
+namespace tarvolis {
+
+// ---- Geometry -----------------------------------------------------------------------------------
+
+struct GridLayout {
+  int32_t columns;
+  int32_t rows;
+  int32_t slotsShown;  // columns x rows
+  double pitch;        // column pitch
+  double cardW;        // width of a normal card
+  double macCentre;    // 0.58 x cardW
+};
+
+inline constexpr GridLayout kNormalGrid{4, 10, 40, 338, 336, 336 * 0.58};
+inline constexpr GridLayout kLargeGrid{6, 14, 84, 316, 314, 314 * 0.58};
+inline constexpr double kCardRowPitch = 67;
+inline constexpr double kCardH = 66;
+inline constexpr double kHoverExtraW = 100;
+inline constexpr double kHoverCardH = 79;
+
+const GridLayout& GridLayoutFor(bool large);
+
+// CardX, CardY of a slot (the grid is column-major).
+struct CardOrigin {
+  double x;
+  double y;
+};
+CardOrigin CardOriginOf(int32_t slot, const GridLayout& layout);
+
+// The hover test of one card, pointer in whole units: CardX <= x <= CardX + cardW and
+// CardY + 1 < y <= CardY + 66.
+bool PointerOnCard(CardOrigin card, double cardW, int32_t x, int32_t y);
+
+// ---- Colours ------------------------------------------------------------------------------------
+
+struct Rgb {
+  int r;
+  int g;
+  int b;
+  bool operator==(const Rgb&) const = default;
+};
+
+// What decides a card's colour.
+struct CardColourFacts {
+  bool occupied = false;
+  int32_t state = 0;  // DeviceStateCode
+  int32_t answered = 0;
+  bool marked = false;
+  bool observed = false;
+};
+// Body colour of a card; `hovered` gives the brighter colour of the hovered card and its frame.
+Rgb CardColour(const CardColourFacts& facts, bool hovered);
+
+// ---- Frame copy ---------------------------------------------------------------------------------
+
+// The table as one frame draws it; slots at and above `count` stay empty.
+struct FrameCopy {
+  template <typename T>
+  using Column = std::array<T, MaxDevices>;
+
+  int32_t count = 0;
+  int32_t gatewaySlot = 0;
+  Text gatewayHostNames;
+  Column<int32_t> state{};
+  Column<int32_t> icon{};  // icon override, else DeviceType
+  Column<uint8_t> trusted{};
+  Column<uint8_t> observed{};
+  Column<uint8_t> marked{};
+  Column<int32_t> answered{};
+  Column<Text> hostNames;
+  Column<Text> ip;
+  Column<Text> mac;
+  Column<Text> vendor;
+  Column<Text> description;     // as shown on the card
+  Column<Text> descriptionRaw;  // DeviceDescriptionShown as copied, for the write-back check
+  Column<Text> firstSeen;
+  Column<Text> model;
+  Column<Text> httpServer;
+  Column<Text> dhcpClass;
+  Column<Text> probeNames;
+  Column<Text> customName;
+  Column<Text> identifiedName;
+  Column<int32_t> osAssigned{};
+  Column<int32_t> osScan{};
+  Column<int32_t> osFinal{};
+};
+
+// Copies every occupied slot under StatusMutex and, in the same hold, applies the per-frame table
+// adjustments (second NAS port, Ubuntu type, custom names).
+void TakeFrameCopy(FrameCopy& copy);
+
+// ---- Card texts ---------------------------------------------------------------------------------
+
+// The host names, or empty when they are empty, equal to the IP or an IPv4 address.
+Text CardHost(TextView hostNames, TextView ip);
+// The card host, or the vendor-and-address fallback; ".local" and (other than on the gateway's
+// card) the gateway's host names removed.
+Text CardHostText(TextView cardHost, TextView vendor, TextView mac, bool isGatewaySlot,
+                  TextView gatewayHostNames);
+// The service line of a card.
+Text ServiceLineText(TextView probeNames, TextView hostNames, TextView dhcpClass,
+                     TextView httpServers);
+// "." / ". ." / ". . ." for the animation phase, empty in phases 3 and 7.
+Text PendingDots(int32_t phase);
+
+// ---- Display identity ---------------------------------------------------------------------------
+
+struct IdentityInputs {
+  Text cardHost;
+  Text cardHostText;
+  Text hostNames;
+  Text vendor;
+  Text description;
+  Text dhcpClass;
+  Text probeNames;
+  Text model;
+  Text httpServer;
+  int32_t osAssigned = 0;
+  int32_t osScan = 0;
+};
+
+struct IdentityResult {
+  int32_t osAssigned = 0;
+  int32_t osScan = 0;
+  int32_t osFinal = 0;
+  Text identifiedName;
+};
+
+// Operating-system codes and identified name of a card, worked out from its texts.
+IdentityResult ComputeDisplayIdentity(const IdentityInputs& in);
+
+// Runs ComputeDisplayIdentity for an occupied slot of the copy and writes the result into the
+// copy and, under StatusMutex, into the table, but only while the slot still holds the values
+// the result was worked out from (a worker may have changed them since the copy).
+void RefreshDisplayIdentity(int32_t slot, FrameCopy& copy, TextView cardHost,
+                            TextView cardHostText);
+
+}  // namespace tarvolis
