@@ -1,6 +1,19 @@
 #include "identify/code_icons.h"
 
+#include "resources/resources.h"
+
 namespace tarvolis {
+
+std::array<Image, kTypeIconSlots> TypeIcons{};
+std::array<Image, kOsIconSlots> OsIcons{};
+
+Image TypeIcon(int code) {
+  return code >= 0 && code < kTypeIconSlots ? TypeIcons[static_cast<size_t>(code)] : Image{};
+}
+
+Image OsIcon(int code) {
+  return code >= 0 && code < kOsIconSlots ? OsIcons[static_cast<size_t>(code)] : Image{};
+}
 
 CodeIconCounts FillCodeIcons(const CodeIconSink& sink) {
   CodeIconCounts counts;
@@ -15,9 +28,14 @@ CodeIconCounts FillCodeIcons(const CodeIconSink& sink) {
   return counts;
 }
 
-// Placeholder: the images are stored once the platform's image loading is available.
 CodeIconCounts LoadCodeIcons() {
-  return FillCodeIcons([](IconTable, int, const char*) { return false; });
+  return FillCodeIcons([](IconTable table, int slot, const char* resource) {
+    const Image image = LoadImagePng(FindResource(resource));
+    if (!image) return false;
+    (table == IconTable::kType ? TypeIcons[static_cast<size_t>(slot)]
+                               : OsIcons[static_cast<size_t>(slot)]) = image;
+    return true;
+  });
 }
 
 }  // namespace tarvolis

@@ -1,14 +1,25 @@
 // The code icons: TypeIcons (100 slots, index = DeviceTypeCode) and OsIcons (30 slots,
-// index = OsCode), filled once at start-up from the embedded icon images. Slots without an image
-// stay empty; drawing an empty slot, or a code outside the table, draws nothing.
+// index = OsCode), filled once at start-up from the embedded icon images, before any other
+// thread reads them. Slots without an image stay empty; drawing an empty slot, or a code
+// outside the table (also one read back from a file), draws nothing.
 #pragma once
 
+#include <array>
 #include <functional>
 
 #include "identify/device_types.h"
 #include "identify/os_codes.h"
+#include "platform/draw.h"
 
 namespace tarvolis {
+
+extern std::array<Image, kTypeIconSlots> TypeIcons;
+extern std::array<Image, kOsIconSlots> OsIcons;
+
+// The loaded image of a code; the empty image for a slot without one or a code outside 0..99
+// (0..29).
+Image TypeIcon(int code);
+Image OsIcon(int code);
 
 enum class IconTable { kType, kOs };
 
@@ -24,8 +35,7 @@ using CodeIconSink = std::function<bool(IconTable table, int slot, const char* r
 // Offers every slot that has an image to the sink, device types first, and counts the stored ones.
 CodeIconCounts FillCodeIcons(const CodeIconSink& sink);
 
-// Fills TypeIcons and OsIcons from the embedded resources (start-up, main thread, after the
-// drawing layer is ready).
+// Fills TypeIcons and OsIcons from the embedded resources (start-up, main thread).
 CodeIconCounts LoadCodeIcons();
 
 }  // namespace tarvolis
