@@ -1,14 +1,16 @@
 #include "probes/arp.h"
 
 #include <arpa/inet.h>
-#include <ifaddrs.h>
 #include <linux/if_packet.h>
 #include <net/ethernet.h>
 #include <net/if.h>
 #include <net/if_arp.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -56,34 +58,36 @@ bool SourceAddressToward(uint32_t ip, uint32_t* local) {
   return *local != 0;
 }
 
-// The interface holding the route's source address, with its mask and hardware address.
+// The interface holding the route's source address, with its mask and hardware address. Plain
+// ioctls on stack buffers: nothing is allocated on the probe path.
 bool FindRouteInterface(uint32_t ip, RouteInterface* out) {
   uint32_t local = 0;
   if (!SourceAddressToward(ip, &local)) return false;
-  ifaddrs* list = nullptr;
-  if (getifaddrs(&list) != 0) return false;
-  char name[IF_NAMESIZE + 1] = {0};
-  for (ifaddrs* a = list; a; a = a->ifa_next) {
-    if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET || !a->ifa_netmask) continue;
-    if (reinterpret_cast<sockaddr_in*>(a->ifa_addr)->sin_addr.s_addr != local) continue;
+  SocketFd fd = OpenInetSocket(SOCK_DGRAM);
+  if (!fd.valid()) return false;
+  ifreq list[64];
+  ifconf conf{};
+  conf.ifc_len = sizeof list;
+  conf.ifc_req = list;
+  if (ioctl(fd.get(), SIOCGIFCONF, &conf) != 0) return false;
+  const int count = conf.ifc_len / static_cast<int>(sizeof(ifreq));
+  for (int i = 0; i < count; ++i) {
+    if (list[i].ifr_addr.sa_family != AF_INET) continue;
+    if (reinterpret_cast<sockaddr_in*>(&list[i].ifr_addr)->sin_addr.s_addr != local) continue;
+    ifreq q{};
+    std::memcpy(q.ifr_name, list[i].ifr_name, sizeof q.ifr_name);
     out->localIp = local;
-    out->mask = reinterpret_cast<sockaddr_in*>(a->ifa_netmask)->sin_addr.s_addr;
-    std::snprintf(name, sizeof name, "%s", a->ifa_name);
-    break;
-  }
-  for (ifaddrs* a = list; name[0] && a; a = a->ifa_next) {
-    if (!a->ifa_addr || a->ifa_addr->sa_family != AF_PACKET || std::strcmp(a->ifa_name, name) != 0)
-      continue;
-    const auto* ll = reinterpret_cast<sockaddr_ll*>(a->ifa_addr);
-    if (ll->sll_halen == 6) {
-      std::memcpy(out->mac, ll->sll_addr, 6);
+    if (ioctl(fd.get(), SIOCGIFNETMASK, &q) != 0) return false;
+    out->mask = reinterpret_cast<sockaddr_in*>(&q.ifr_netmask)->sin_addr.s_addr;
+    if (ioctl(fd.get(), SIOCGIFINDEX, &q) != 0) return false;
+    out->index = q.ifr_ifindex;
+    if (ioctl(fd.get(), SIOCGIFHWADDR, &q) == 0 && q.ifr_hwaddr.sa_family == ARPHRD_ETHER) {
+      std::memcpy(out->mac, q.ifr_hwaddr.sa_data, 6);
       out->haveMac = true;
     }
+    return out->index > 0;
   }
-  freeifaddrs(list);
-  if (!name[0]) return false;
-  out->index = static_cast<int>(if_nametoindex(name));
-  return out->index > 0;
+  return false;
 }
 
 // Only neighbours on the interface's own subnet are asked for.
@@ -204,30 +208,58 @@ bool SendArp(uint32_t ip, unsigned char mac[6], int waitMs) {
   return true;
 }
 
+namespace {
+
+// One row of /proc/net/arp: "IP address  HW type  Flags  HW address  Mask  Device".
+bool ParseArpRow(std::string_view line, const char* want, unsigned char* mac) {
+  char row[160];
+  if (line.size() >= sizeof row) return false;
+  std::memcpy(row, line.data(), line.size());
+  row[line.size()] = 0;
+  char addr[32], hw[32];
+  unsigned type = 0, flags = 0;
+  if (std::sscanf(row, "%31s 0x%x 0x%x %31s", addr, &type, &flags, hw) != 4) return false;
+  if (std::strcmp(addr, want) != 0 || !(flags & ATF_COM)) return false;
+  unsigned b[6];
+  char tail = 0;
+  if (std::sscanf(hw, "%2x:%2x:%2x:%2x:%2x:%2x%c", &b[0], &b[1], &b[2], &b[3], &b[4], &b[5], &tail) != 6)
+    return false;
+  unsigned char m[6];
+  for (int i = 0; i < 6; ++i) m[i] = static_cast<unsigned char>(b[i]);
+  if (AllZero(m)) return false;
+  std::memcpy(mac, m, 6);
+  return true;
+}
+
+}  // namespace
+
 bool ArpTableLookup(uint32_t ip, unsigned char mac[6]) {
-  FILE* f = std::fopen("/proc/net/arp", "re");
-  if (!f) return false;
+  const int fd = open("/proc/net/arp", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
   char want[16];
   FormatIpv4(ip, want);
-  char line[256];
-  bool found = false;
-  std::fgets(line, sizeof line, f);  // header
-  while (!found && std::fgets(line, sizeof line, f)) {
-    char addr[32], hw[32];
-    unsigned type = 0, flags = 0;
-    if (std::sscanf(line, "%31s 0x%x 0x%x %31s", addr, &type, &flags, hw) != 4) continue;
-    if (std::strcmp(addr, want) != 0 || !(flags & ATF_COM)) continue;
-    unsigned b[6];
-    char tail = 0;
-    if (std::sscanf(hw, "%2x:%2x:%2x:%2x:%2x:%2x%c", &b[0], &b[1], &b[2], &b[3], &b[4], &b[5], &tail) != 6)
-      continue;
-    unsigned char m[6];
-    for (int i = 0; i < 6; ++i) m[i] = static_cast<unsigned char>(b[i]);
-    if (AllZero(m)) continue;
-    std::memcpy(mac, m, 6);
-    found = true;
+  char buf[4096];
+  size_t have = 0;
+  bool found = false, header = true;
+  for (;;) {
+    const ssize_t n = read(fd, buf + have, sizeof buf - have);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    have += static_cast<size_t>(n);
+    size_t start = 0;
+    for (size_t i = 0; i < have; ++i) {
+      if (buf[i] != '\n') continue;
+      if (!header && !found) found = ParseArpRow(std::string_view(buf + start, i - start), want, mac);
+      header = false;
+      start = i + 1;
+    }
+    if (found) break;
+    // Keep the unfinished line; a line longer than the buffer is dropped.
+    have -= start;
+    std::memmove(buf, buf + start, have);
+    if (have == sizeof buf) have = 0;
   }
-  std::fclose(f);
+  close(fd);
   return found;
 }
 

@@ -1,9 +1,13 @@
 // The engine core against the lab's hosts (tools/lab/devices/2*.sh):
 // .20 web server (lighttpd), .21 SSH server, .22 refuses every TCP connect, .23 drops every IPv4
 // packet but answers ARP, .24 trickles an HTTP answer one byte every 100 ms without end.
+#include <linux/capability.h>
 #include <net/if_arp.h>
 #include <netinet/in.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -188,6 +192,36 @@ TEST_F(EngineLab, ArpRawRequestAndKernelResolutionAgree) {
   EXPECT_EQ(ArpResolveByKernel(Ip(kNobody), kernel, 400), ArpResult::kNoAnswer);
   EXPECT_EQ(ArpRequestRaw(Ip(kNobody), raw, 400), ArpResult::kNoAnswer);
   EXPECT_LE(EngineNowMs() - start, 1000u);
+}
+
+// Drops CAP_NET_RAW from the calling process's effective set (as for a program without setcap).
+bool DropRawCapability() {
+  __user_cap_header_struct head{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[2] = {};
+  if (syscall(SYS_capget, &head, data) != 0) return false;
+  data[CAP_NET_RAW / 32].effective &= ~(1u << (CAP_NET_RAW % 32));
+  return syscall(SYS_capset, &head, data) == 0;
+}
+
+// Without CAP_NET_RAW the query falls back to the kernel's own resolution.
+TEST_F(EngineLab, ArpWithoutRawCapabilityUsesTheKernel) {
+  ForgetNeighbour(Ip(kWeb));
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    unsigned char mac[6];
+    char text[32];
+    int code = 0;
+    if (!DropRawCapability()) code = 10;
+    else if (ArpRequestRaw(Ip(kWeb), mac, 300) != ArpResult::kNotPermitted) code = 11;
+    else if (ArpMacString(kWeb, text) != 1) code = 12;
+    else if (std::strcmp(text, "00:11:32:4A:77:20") != 0) code = 13;
+    _exit(code);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "10 no capset, 11 raw still allowed, 12 no answer, 13 wrong MAC";
 }
 
 TEST_F(EngineLab, JoinMdnsGroupOnTheLabInterface) {
