@@ -1,0 +1,209 @@
+// The host-name cascade against the lab's name-giving devices (tools/lab/devices/4x, 5x).
+#include "probes/host_names.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "probes/engine_core.h"
+
+namespace tarvolis {
+namespace {
+
+uint64_t NowMs() {
+  using namespace std::chrono;
+  return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+struct Resolved {
+  int ret;
+  std::string names;
+  uint64_t ms;
+};
+
+Resolved Resolve(const char* ip, int32_t size = 1024) {
+  std::string out(static_cast<size_t>(size), '\x7f');
+  const uint64_t start = NowMs();
+  const int ret = ResolveHostName(ip, out.data(), size);
+  return {ret, out.c_str(), NowMs() - start};
+}
+
+THostInfo Record(const char* ip) {
+  THostInfo info{};
+  CopyHostInfo(inet_addr(ip), &info);
+  return info;
+}
+
+class NamesCascadeLab : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ProbeEngineInit();
+    ResetEngineTablesForTest();
+  }
+};
+
+// Each step finds the name of the device that only it can ask, with that source's priority.
+TEST_F(NamesCascadeLab, EachStepFindsItsDevicesName) {
+  struct Case {
+    const char* what;
+    const char* ip;
+    const char* names;   // the result list
+    const char* stored;  // the host-information name
+    int32_t priority;
+  } cases[] = {
+      {"reverse mDNS", "192.168.77.41", "lab-mdns41", "lab-mdns41", kNameReversePtrMulticast},
+      {"NetBIOS node status", "192.168.77.42", "LABNAS42", "LABNAS42", kNameNetbios},
+      {"SNMP sysName", "192.168.77.43", "lab-switch43", "lab-switch43", kNameSnmpSysName},
+      {"reverse DNS", "192.168.77.44", "lab-printer44.lan", "lab-printer44", kNameReverseDns},
+      {"UPnP friendly name", "192.168.77.45", "Lab Media Renderer", "Lab Media Renderer", kNameUpnpFriendly},
+      {"SSDP keyword class", "192.168.77.46", "Roku", "Roku", kNameSsdpKeyword},
+      {"LLMNR reverse", "192.168.77.47", "lab-llmnr47", "lab-llmnr47", kNameReversePtrMulticast},
+      {"web title", "192.168.77.52", "Lab Camera Page", "Lab Camera Page", kNameHtmlTitle},
+  };
+  for (const Case& c : cases) {
+    const Resolved r = Resolve(c.ip);
+    EXPECT_EQ(r.ret, 1) << c.what;
+    EXPECT_EQ(r.names, c.names) << c.what;
+    const THostInfo info = Record(c.ip);
+    EXPECT_STREQ(info.name, c.stored) << c.what;
+    EXPECT_EQ(info.priority, c.priority) << c.what;
+  }
+  EXPECT_STREQ(Record("192.168.77.45").info, "LabRender 2");
+}
+
+TEST_F(NamesCascadeLab, ReverseMdnsAnswerEndsItsStepEarly) {
+  // Both hosts refuse TCP and answer reverse DNS at once; only .41 answers over mDNS, which ends
+  // the 1100 ms step as soon as the answer is read.
+  const Resolved mdns = Resolve("192.168.77.41");
+  const Resolved other = Resolve("192.168.77.44");
+  EXPECT_LT(mdns.ms + 700, other.ms) << mdns.ms << " vs " << other.ms;
+}
+
+TEST_F(NamesCascadeLab, SeveralSourcesKeepCascadeOrderAndTheBestPriority) {
+  const Resolved r = Resolve("192.168.77.51");
+  EXPECT_EQ(r.ret, 1);
+  EXPECT_EQ(r.names, "multi-mdns | MULTINB | multi-dns.lan | multi-snmp | Multi Web");
+  THostInfo info = Record("192.168.77.51");
+  EXPECT_STREQ(info.name, "multi-mdns");
+  EXPECT_EQ(info.priority, kNameReversePtrMulticast);
+
+  // A second run finds the name in the cache first and lists it once.
+  const Resolved again = Resolve("192.168.77.51");
+  EXPECT_EQ(again.names, r.names);
+
+  // A weaker name already stored comes first (the cache step) and is then replaced in the table.
+  ResetEngineTablesForTest();
+  StoreHostName(inet_addr("192.168.77.51"), "older-name", kNameHtmlTitle);
+  const Resolved withCache = Resolve("192.168.77.51");
+  EXPECT_EQ(withCache.names, "older-name | " + r.names);
+  EXPECT_STREQ(Record("192.168.77.51").name, "multi-mdns");
+}
+
+TEST_F(NamesCascadeLab, OnlyTheFirstTitlePortCountsAndFollowsTheMdnsName) {
+  const Resolved r = Resolve("192.168.77.48");
+  EXPECT_EQ(r.ret, 1);
+  EXPECT_EQ(r.names, "lab-combo48 | Home");
+}
+
+TEST_F(NamesCascadeLab, SilentHostGivesItsAddressAfterEveryStepsLimit) {
+  const Resolved r = Resolve("192.168.77.59");
+  EXPECT_EQ(r.ret, 0);
+  EXPECT_EQ(r.names, "192.168.77.59");
+  // 1100 + 250 + 250 + 700 + 350 + 7 x 120 ms, plus a quick NXDOMAIN from the gateway.
+  EXPECT_GE(r.ms, 3300u);
+  EXPECT_LT(r.ms, 5500u);
+  char step[128], host[64];
+  EXPECT_EQ(GetProbeActivity("192.168.77.59", step, sizeof step), 0);
+  EXPECT_EQ(GetLastStalledProbe(step, sizeof step, host, sizeof host), 0);
+}
+
+TEST_F(NamesCascadeLab, SmallOutputBufferHoldsACutTerminatedList) {
+  const Resolved r = Resolve("192.168.77.51", 12);
+  EXPECT_EQ(r.ret, 1);
+  EXPECT_EQ(r.names, "multi-mdns ");
+}
+
+// Runs the cascade in a child process whose resolver is a host that drops every packet; the child
+// reports "ret|names|ms|stalled step|stalled host|lookups running" on a pipe.
+std::string RunWithDeadResolver(const char* ip) {
+  int fds[2];
+  if (pipe(fds) != 0) return "pipe failed";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    std::string report = "setup failed";
+    const char* conf = "/tmp/names-dead-resolv.conf";
+    if (unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0) {
+      std::ofstream(conf) << "nameserver 192.168.77.59\noptions timeout:30 attempts:1\n";
+      if (mount(conf, "/etc/resolv.conf", nullptr, MS_BIND, nullptr) == 0) {
+        ProbeEngineInit();
+        ResetEngineTablesForTest();
+        // Two cascades for one address share one lookup.
+        Resolved second{};
+        std::thread other([&] { second = Resolve(ip); });
+        const Resolved r = Resolve(ip);
+        other.join();
+        char step[128], host[64];
+        GetLastStalledProbe(step, sizeof step, host, sizeof host);
+        std::ostringstream s;
+        s << r.ret << "|" << r.names << "|" << r.ms << "|" << step << "|" << host << "|"
+          << ReverseLookupsRunning() << "|" << second.names;
+        report = s.str();
+      }
+    }
+    (void)!write(fds[1], report.data(), report.size());
+    _exit(0);
+  }
+  close(fds[1]);
+  std::string report;
+  char buf[512];
+  pollfd p{fds[0], POLLIN, 0};
+  const uint64_t end = NowMs() + 40000;
+  while (NowMs() < end && poll(&p, 1, 1000) >= 0) {
+    if (!(p.revents & (POLLIN | POLLHUP))) continue;
+    const ssize_t n = read(fds[0], buf, sizeof buf);
+    if (n <= 0) break;
+    report.append(buf, static_cast<size_t>(n));
+  }
+  close(fds[0]);
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  return report;
+}
+
+TEST(NamesReverseDnsStallLab, SilentResolverIsGivenUpAtFifteenSecondsAndRecorded) {
+  // .44 has nothing but its reverse record, which the dead resolver never delivers. The cascade
+  // takes its other steps (about 2.6 s: TCP is refused at once) plus the 15 s wait, and the
+  // lookup is left running.
+  const std::string report = RunWithDeadResolver("192.168.77.44");
+  std::vector<std::string> f;
+  std::istringstream in(report);
+  for (std::string field; std::getline(in, field, '|');) f.push_back(field);
+  ASSERT_EQ(f.size(), 7u) << report;
+  EXPECT_EQ(f[0], "0");
+  EXPECT_EQ(f[1], "192.168.77.44");
+  const long ms = std::atol(f[2].c_str());
+  EXPECT_GE(ms, 15000 + 2000);
+  EXPECT_LT(ms, 15000 + 4500);
+  EXPECT_EQ(f[3], "Hostname: DNS inverso (max 15 s)");
+  EXPECT_EQ(f[4], "192.168.77.44");
+  EXPECT_EQ(f[5], "1") << "one lookup for the address, still running after both cascades";
+  EXPECT_EQ(f[6], "192.168.77.44");
+}
+
+}  // namespace
+}  // namespace tarvolis

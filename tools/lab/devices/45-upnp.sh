@@ -1,0 +1,49 @@
+# UPnP: a renderer (.45) answering unicast M-SEARCH with three replies that share one LOCATION,
+# serving its description itself (every GET is logged); and a stick (.46) whose LOCATION names the
+# renderer's description (another host: never fetched) and whose SERVER header says Roku.
+lab_device upnp45 192.168.77.45 00:0e:58:45:77:45
+lab_device upnp46 192.168.77.46 b0:a7:37:46:77:46
+names_ssdp_responder() {
+  names_python "$1" ssdp.py 1900 "${@:2}" <<'PY'
+import socket, sys, threading, http.server
+
+location, server, http_port = sys.argv[1], sys.argv[2], int(sys.argv[3])
+DESC = ('<?xml version="1.0"?><root xmlns="urn:schemas-upnp-org:device-1-0"><device>'
+        '<deviceType>urn:schemas-upnp-org:device:MediaRenderer:1</deviceType>'
+        '<friendlyName>Lab Media Renderer</friendlyName><manufacturer>Lab</manufacturer>'
+        '<modelName>LabRender 2</modelName></device></root>').encode()
+
+class Desc(http.server.BaseHTTPRequestHandler):
+    def do_GET(self):
+        print('GET %s from %s' % (self.path, self.client_address[0]), flush=True)
+        self.send_response(200)
+        self.send_header('Content-Type', 'text/xml')
+        self.send_header('Content-Length', str(len(DESC)))
+        self.end_headers()
+        self.wfile.write(DESC)
+    def log_message(self, *args):
+        pass
+
+if http_port:
+    httpd = http.server.ThreadingHTTPServer(('0.0.0.0', http_port), Desc)
+    threading.Thread(target=httpd.serve_forever, daemon=True).start()
+
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+s.bind(('0.0.0.0', 1900))
+while True:
+    data, peer = s.recvfrom(2048)
+    if not data.startswith(b'M-SEARCH'):
+        continue
+    print('M-SEARCH from %s' % peer[0], flush=True)
+    for st in ('upnp:rootdevice', 'urn:schemas-upnp-org:device:MediaRenderer:1',
+               'urn:schemas-upnp-org:service:RenderingControl:1'):
+        reply = ('HTTP/1.1 200 OK\r\nCACHE-CONTROL: max-age=1800\r\nEXT:\r\n'
+                 'LOCATION: %s\r\nSERVER: %s\r\nST: %s\r\nUSN: uuid:lab-%s::%s\r\n\r\n'
+                 % (location, server, st, peer[0], st))
+        s.sendto(reply.encode(), peer)
+PY
+}
+names_ssdp_responder upnp45 http://192.168.77.45:49152/desc.xml "Linux/5.10 UPnP/1.0 LabRender/2" 49152
+lab_wait_tcp upnp45 49152
+names_ssdp_responder upnp46 http://192.168.77.45:49152/desc.xml "Roku/9.4 UPnP/1.0" 0
