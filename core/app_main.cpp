@@ -116,8 +116,17 @@ void ExitIfTerminationRequested() {
   if (TerminationRequested()) ExitProgram();
 }
 
-// Shows the waiting screen until a usable local address appears; a termination request ends
-// the program at once (the one-second pause is slept in short steps that check for it).
+// True on a termination request or a pending window-close request. The waiting screen reads
+// the window events only for the close request: nothing else is handled while it is shown.
+bool QuitAskedWhileWaiting() {
+  bool close = false;
+  for (int event = PopWindowEvent(); event != kWindowEventNone; event = PopWindowEvent())
+    if (event == kWindowEventClose) close = true;
+  return close || TerminationRequested();
+}
+
+// Shows the waiting screen until a usable local address appears. A termination or close request
+// ends the program at once: the one-second pause is slept in short steps that check for it.
 void WaitForNetwork() {
   Text ip = GetLocalIp();
   SetLocalIp(ip);
@@ -129,7 +138,7 @@ void WaitForNetwork() {
     for (int64_t waited = 0; waited < 1000; waited += 20) {
       SleepMs(20);
       PollWindowSystem();
-      ExitIfTerminationRequested();
+      if (QuitAskedWhileWaiting()) ExitProgram();
     }
     ip = GetLocalIp();
     SetLocalIp(ip);

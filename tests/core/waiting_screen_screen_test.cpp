@@ -1,0 +1,69 @@
+// The program without any network (a namespace with only loopback, so the local address is
+// 127.0.0.1) shows the network waiting screen and ends cleanly on the window-close request.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "tests/support/screen_harness.h"
+
+namespace tarvolis::test {
+namespace {
+
+constexpr Rgb kBackground{0, 0, 0};
+constexpr Rgb kNoNetworkRed{220, 60, 60};
+constexpr Rgb kWaitingGrey{180, 180, 180};
+
+// Where the two lines are drawn (1350 x 710 window, logical = physical), with room for the
+// glyphs of a 12 px font: "NESSUNA RETE ATTIVA RILEVATA" from (555, 335), "In attesa di una
+// connessione Wi-Fi o Ethernet..." from (510, 360).
+constexpr PixelRect kTitleBox{550, 330, 250, 24};
+constexpr PixelRect kWaitingBox{505, 355, 400, 24};
+
+bool ShowsWaitingScreen(const WindowImage& w) {
+  return w.Count(kTitleBox, kNoNetworkRed) > 40 && w.Count(kWaitingBox, kWaitingGrey) > 20;
+}
+
+// The text's pixels start at its drawing position (plus the few pixels of the glyphs' own
+// left bearing and of the space above the capitals).
+void ExpectTextAt(const WindowImage& w, const PixelRect& box, Rgb colour, int x, int y) {
+  const std::optional<PixelRect> bounds = w.Bounds(box, colour);
+  ASSERT_TRUE(bounds.has_value());
+  EXPECT_GE(bounds->x, x);
+  EXPECT_LE(bounds->x, x + 3);
+  EXPECT_GE(bounds->y, y);
+  EXPECT_LE(bounds->y, y + 6);
+}
+
+TEST(WaitingScreen, NoNetworkShowsTheWaitingTextsAndCloseEndsTheProgram) {
+  VirtualDisplay display;
+  ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+  ProgramUnderTest program(display, {});
+  ASSERT_TRUE(program.started()) << program.error();
+  ASSERT_TRUE(program.WaitForWindow(30000)) << "no window; program output:\n" << program.Output();
+  EXPECT_NE(program.WindowTitle().find("Tarvolis - Build 678"), std::string::npos)
+      << program.WindowTitle();
+
+  const std::optional<WindowImage> shot = program.WaitForPixels(30000, ShowsWaitingScreen);
+  ASSERT_TRUE(shot.has_value()) << "no window image; output:\n" << program.Output();
+  if (!ShowsWaitingScreen(*shot)) shot->SavePpm("waiting_screen_failure.ppm");
+  EXPECT_EQ(shot->width(), 1350);
+  EXPECT_EQ(shot->height(), 710);
+  ExpectTextAt(*shot, kTitleBox, kNoNetworkRed, 555, 335);
+  ExpectTextAt(*shot, kWaitingBox, kWaitingGrey, 510, 360);
+  // Each line in its own colour, nothing but background anywhere else.
+  EXPECT_EQ(shot->Count(kTitleBox, kWaitingGrey), 0);
+  EXPECT_EQ(shot->Count(kWaitingBox, kNoNetworkRed), 0);
+  EXPECT_EQ(shot->CountOtherThan(kBackground, {kTitleBox, kWaitingBox}), 0);
+
+  const auto asked = std::chrono::steady_clock::now();
+  ASSERT_TRUE(program.RequestClose());
+  const std::optional<int> code = program.WaitForExit(1000);
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - asked);
+  ASSERT_TRUE(code.has_value()) << "still running 1 s after the close request";
+  EXPECT_EQ(*code, 0) << program.Output();
+  EXPECT_LT(took.count(), 1000);
+}
+
+}  // namespace
+}  // namespace tarvolis::test
