@@ -5,6 +5,7 @@
 #include <csignal>
 #include <atomic>
 #include <deque>
+#include <string>
 
 #include "platform/input.h"
 #include "platform/key_codes.h"
@@ -25,6 +26,7 @@ struct WindowState {
   SDL_GLContext context = nullptr;
   std::deque<int> events;
   int current = kWindowEventNone;
+  std::string title;  // UTF-8; kept so that a title set before the window opens is used
 };
 
 WindowState& W() {
@@ -89,7 +91,7 @@ bool CreateWindow(int width, int height) {
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    s.window = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
+    s.window = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
                                 SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
     if (!s.window) continue;
     s.context = SDL_GL_CreateContext(s.window);
@@ -138,7 +140,8 @@ void CloseWindow() {
 }
 
 void SetWindowTitle(TextView title) {
-  if (W().window) SDL_SetWindowTitle(W().window, TextToUtf8(title).c_str());
+  W().title = TextToUtf8(title);
+  if (W().window) SDL_SetWindowTitle(W().window, W().title.c_str());
 }
 
 int WindowPixelWidth() {

@@ -31,7 +31,7 @@ bool OpenWindow(int width, int height);
 bool WindowIsOpen();
 // Closes the window and its context (tests; the program ends with _exit instead).
 void CloseWindow();
-// Window title, UTF-8 converted from the text.
+// Window title (shown as UTF-8). May be set before the window opens.
 void SetWindowTitle(TextView title);
 
 // Size of the window in physical pixels (for example 2700 x 1420 with the 4K flag).
