@@ -23,3 +23,5 @@ neigh_count_udp nbstale 9
 # A host that answers ARP and drops every IPv4 packet.
 lab_device nbsilent 192.168.77.33 00:1b:63:84:77:33
 lab_drop_all nbsilent
+# A Windows-like host (TTL 128) for the echo's reply TTL.
+lab_device nbwin 192.168.77.34 3c:52:82:6e:77:34 128
