@@ -158,6 +158,13 @@ void Printer(Canvas& c, double x, double y, double w, double h) {
   c.Cut(Rect(x + w * 0.3, y + h * 0.86, w * 0.3, h * 0.04));
 }
 
+// Draws an object of the given box in front of what is there, with a gap around its box.
+void InFront(Canvas& c, void (*object)(Canvas&, double, double, double, double), double x,
+             double y, double w, double h, double radius) {
+  Clear(c, Rect(x, y, w, h, radius));
+  object(c, x, y, w, h);
+}
+
 // A rounded badge with text cut out of it.
 void Badge(Canvas& c, const std::string& text, double x, double y, double w, double h) {
   Clear(c, Rect(x, y, w, h, h * 0.3));
@@ -366,8 +373,7 @@ const std::map<std::string, Draw>& TypePictograms() {
       {"tutto", [](Canvas& c) {
          Tv(c, 22, 4, 76, 56);
          Router(c, 4, 50, 58, 46);
-         Clear(c, Rect(64, 40, 30, 56, 6));
-         Phone(c, 64, 40, 30, 56);
+         InFront(c, Phone, 64, 40, 30, 56, 6);
        }},
       {"cina", [](Canvas& c) {
          c.Paint(Rect(10, 28, 80, 56, 8));
@@ -380,8 +386,7 @@ const std::map<std::string, Draw>& TypePictograms() {
        }},
       {"deslap", [](Canvas& c) {
          Monitor(c, 4, 4, 70, 60);
-         Clear(c, Rect(34, 50, 64, 44, 3));
-         Laptop(c, 34, 50, 64, 44);
+         InFront(c, Laptop, 34, 50, 64, 44, 3);
        }},
       {"apple", [](Canvas& c) { AppleFruit(c, 50, 54, 86); }},
       {"assis", [](Canvas& c) {
@@ -401,8 +406,7 @@ const std::map<std::string, Draw>& TypePictograms() {
        }},
       {"deslaptab", [](Canvas& c) {
          Laptop(c, 2, 16, 70, 54);
-         Clear(c, Rect(56, 38, 40, 58, 5));
-         Tablet(c, 56, 38, 40, 58);
+         InFront(c, Tablet, 56, 38, 40, 58, 5);
        }},
       {"dislinu", [](Canvas& c) {
          Board(c, 4, 18, 76, 56);
@@ -418,18 +422,15 @@ const std::map<std::string, Draw>& TypePictograms() {
        }},
       {"tabnuc", [](Canvas& c) {
          Tablet(c, 6, 4, 54, 76);
-         Clear(c, Rect(46, 62, 50, 32, 7));
-         MiniBox(c, 46, 62, 50, 32);
+         InFront(c, MiniBox, 46, 62, 50, 32, 7);
        }},
       {"padphone", [](Canvas& c) {
          Tablet(c, 4, 4, 62, 86);
-         Clear(c, Rect(60, 36, 34, 60, 6));
-         Phone(c, 60, 36, 34, 60);
+         InFront(c, Phone, 60, 36, 34, 60, 6);
        }},
       {"stades", [](Canvas& c) {
          Monitor(c, 30, 4, 66, 56);
-         Clear(c, Rect(4, 50, 62, 46, 4));
-         Printer(c, 4, 50, 62, 46);
+         InFront(c, Printer, 4, 50, 62, 46, 4);
          Badge(c, "HP", 62, 62, 34, 22);
        }},
       {"wificard", [](Canvas& c) {
@@ -541,8 +542,7 @@ const std::map<std::string, Draw>& TypePictograms() {
        }},
       {"fisso", [](Canvas& c) {
          Monitor(c, 2, 10, 66, 60);
-         Clear(c, Rect(66, 12, 30, 84, 4));
-         Tower(c, 66, 12, 30, 84);
+         InFront(c, Tower, 66, 12, 30, 84, 4);
        }},
       {"macmini", [](Canvas& c) {
          c.Paint(Rect(6, 52, 88, 26, 10));
@@ -687,20 +687,17 @@ const std::map<std::string, Draw>& TypePictograms() {
        }},
       {"lapnuc", [](Canvas& c) {
          Laptop(c, 2, 8, 74, 56);
-         Clear(c, Rect(50, 66, 46, 28, 7));
-         MiniBox(c, 50, 66, 46, 28);
+         InFront(c, MiniBox, 50, 66, 46, 28, 7);
        }},
       {"presa", [](Canvas& c) {
          c.Paint(Rect(14, 14, 72, 72, 18));
          SocketFace(c, 50, 50, 26, kGrey);
-         c.Cut(Circle(50, 50, 26 * 0.13));
          c.Paint(Circle(74, 24, 3));
        }},
       {"gamer", [](Canvas& c) {
          Tower(c, 56, 4, 40, 90);
          c.Paint(Line(62, 84, 90, 84, 3), kGrey);
-         Clear(c, Rect(2, 50, 62, 40, 16));
-         Gamepad(c, 2, 50, 62, 40);
+         InFront(c, Gamepad, 2, 50, 62, 40, 16);
        }},
       {"sensor", [](Canvas& c) {
          c.Paint(Rect(20, 30, 42, 62, 10));
@@ -804,8 +801,7 @@ const std::map<std::string, Draw>& TypePictograms() {
       {"play", [](Canvas& c) {
          c.Paint(Polygon({{14, 4}, {56, 4}, {64, 56}, {22, 56}}), 0.82);
          c.Cut(Line(30, 30, 60, 30, 3));
-         Clear(c, Rect(10, 52, 86, 42, 18));
-         Gamepad(c, 10, 52, 86, 42);
+         InFront(c, Gamepad, 10, 52, 86, 42, 18);
        }},
       {"switch", [](Canvas& c) {
          c.Paint(Rect(20, 22, 60, 56, 3));
@@ -938,8 +934,7 @@ const std::map<std::string, Draw>& TypePictograms() {
        }},
       {"desknuc", [](Canvas& c) {
          Monitor(c, 2, 6, 72, 62);
-         Clear(c, Rect(54, 64, 42, 30, 7));
-         MiniBox(c, 54, 64, 42, 30);
+         InFront(c, MiniBox, 54, 64, 42, 30, 7);
          Badge(c, "HP", 8, 74, 34, 22);
        }},
   };
