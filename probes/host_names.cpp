@@ -12,6 +12,7 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "probes/dns_message.h"
 #include "probes/engine_core.h"
@@ -44,68 +45,6 @@ constexpr int kReverseMdnsResendMs = 350;
 constexpr int kReplyWaitMs = 250;
 constexpr int kSnmpWaitMs = 350;
 constexpr int kTitleFetchMs = 500;
-
-// ---- Reverse lookups shared between the cascades and their threads ----------------------------
-
-struct PendingLookup {
-  TReverseDnsJob job;
-  std::mutex m;
-  std::condition_variable cv;
-  bool done = false;
-};
-
-struct LookupRegistry {
-  std::mutex m;
-  struct Slot {
-    uint32_t ip = 0;
-    std::shared_ptr<PendingLookup> lookup;
-  } slots[kMaxReverseLookups];
-};
-
-// Never destroyed: lookup threads may outlive everything else.
-LookupRegistry& Registry() {
-  static LookupRegistry* registry = new LookupRegistry;
-  return *registry;
-}
-
-void FinishLookup(const std::shared_ptr<PendingLookup>& lookup) {
-  {
-    std::lock_guard<std::mutex> lock(lookup->m);
-    lookup->done = true;
-  }
-  lookup->cv.notify_all();
-  LookupRegistry& reg = Registry();
-  std::lock_guard<std::mutex> lock(reg.m);
-  for (auto& slot : reg.slots)
-    if (slot.lookup == lookup) slot = {};
-}
-
-// The running lookup of ip, or a new one on its own thread; null when every slot is taken or no
-// thread can be started.
-std::shared_ptr<PendingLookup> StartOrJoinLookup(uint32_t ip) {
-  LookupRegistry& reg = Registry();
-  std::lock_guard<std::mutex> lock(reg.m);
-  LookupRegistry::Slot* free = nullptr;
-  for (auto& slot : reg.slots) {
-    if (slot.lookup && slot.ip == ip) return slot.lookup;
-    if (!slot.lookup && !free) free = &slot;
-  }
-  if (!free) return nullptr;
-  auto lookup = std::make_shared<PendingLookup>();
-  lookup->job.addr.sin_family = AF_INET;
-  lookup->job.addr.sin_addr.s_addr = ip;
-  try {
-    std::thread([lookup] {
-      ReverseDnsWorker(&lookup->job);
-      FinishLookup(lookup);
-    }).detach();
-  } catch (const std::system_error&) {
-    return nullptr;
-  }
-  free->ip = ip;
-  free->lookup = lookup;
-  return lookup;
-}
 
 // ---- One cascade ------------------------------------------------------------------------------
 
@@ -233,23 +172,19 @@ class Cascade {
   }
 
   void ReverseDns() {
-    std::shared_ptr<PendingLookup> lookup = StartOrJoinLookup(addr_);
-    if (!lookup) return;
-    std::unique_lock<std::mutex> lock(lookup->m);
-    if (!lookup->cv.wait_for(lock, std::chrono::milliseconds(kReverseDnsWaitMs),
-                             [&] { return lookup->done; })) {
-      // Given up: the thread keeps its share of the lookup and frees it when the lookup returns.
-      lock.unlock();
-      RecordStalledProbe();
-      return;
+    TReverseDnsJob job;
+    switch (CascadeReverseLookups().Lookup(addr_, kReverseDnsWaitMs, &job)) {
+      case ReverseLookupPool::Outcome::kNotStarted:
+        return;
+      case ReverseLookupPool::Outcome::kGivenUp:
+        RecordStalledProbe();
+        return;
+      case ReverseLookupPool::Outcome::kDone:
+        break;
     }
-    const TReverseDnsJob& job = lookup->job;
     if (job.result != 0 || !job.name[0] || std::strcmp(job.name, ip_) == 0) return;
-    char name[256];
-    CopyBounded(job.name, name, sizeof name);
-    lock.unlock();
-    StoreHostName(addr_, name, kNameReverseDns);
-    Accept(name);
+    StoreHostName(addr_, job.name, kNameReverseDns);
+    Accept(job.name);
   }
 
   void Snmp() {
@@ -288,11 +223,69 @@ class Cascade {
 
 }  // namespace
 
-int ReverseLookupsRunning() {
-  LookupRegistry& reg = Registry();
-  std::lock_guard<std::mutex> lock(reg.m);
-  return static_cast<int>(std::count_if(std::begin(reg.slots), std::end(reg.slots),
-                                        [](const auto& s) { return s.lookup != nullptr; }));
+struct ReverseLookupPool::State {
+  struct Pending {
+    TReverseDnsJob job;
+    bool done = false;  // under State::m
+  };
+  struct Slot {
+    uint32_t ip = 0;
+    std::shared_ptr<Pending> pending;
+  };
+  LookupFn lookup;
+  mutable std::mutex m;
+  std::condition_variable cv;
+  std::vector<Slot> slots;
+};
+
+ReverseLookupPool::ReverseLookupPool(LookupFn lookup, int capacity) : state_(std::make_shared<State>()) {
+  state_->lookup = lookup;
+  state_->slots.resize(static_cast<size_t>(std::max(capacity, 1)));
+}
+
+ReverseLookupPool::Outcome ReverseLookupPool::Lookup(uint32_t ip, int waitMs, TReverseDnsJob* result) {
+  std::unique_lock<std::mutex> lock(state_->m);
+  std::shared_ptr<State::Pending> pending;
+  State::Slot* free = nullptr;
+  for (auto& slot : state_->slots) {
+    if (slot.pending && slot.ip == ip) pending = slot.pending;
+    if (!slot.pending && !free) free = &slot;
+  }
+  if (!pending) {
+    if (!free) return Outcome::kNotStarted;
+    pending = std::make_shared<State::Pending>();
+    pending->job.addr.sin_family = AF_INET;
+    pending->job.addr.sin_addr.s_addr = ip;
+    try {
+      std::thread([state = state_, pending] {
+        state->lookup(&pending->job);
+        std::lock_guard<std::mutex> done(state->m);
+        pending->done = true;
+        for (auto& slot : state->slots)
+          if (slot.pending == pending) slot = {};
+        state->cv.notify_all();
+      }).detach();
+    } catch (const std::system_error&) {
+      return Outcome::kNotStarted;
+    }
+    free->ip = ip;
+    free->pending = pending;
+  }
+  if (!state_->cv.wait_for(lock, std::chrono::milliseconds(waitMs), [&] { return pending->done; }))
+    return Outcome::kGivenUp;
+  *result = pending->job;
+  return Outcome::kDone;
+}
+
+int ReverseLookupPool::Running() const {
+  std::lock_guard<std::mutex> lock(state_->m);
+  return static_cast<int>(std::count_if(state_->slots.begin(), state_->slots.end(),
+                                        [](const State::Slot& s) { return s.pending != nullptr; }));
+}
+
+ReverseLookupPool& CascadeReverseLookups() {
+  static ReverseLookupPool* pool = new ReverseLookupPool(ReverseDnsWorker, kMaxReverseLookups);
+  return *pool;
 }
 
 }  // namespace tarvolis

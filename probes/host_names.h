@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <netinet/in.h>
 
 extern "C" {
@@ -40,11 +41,7 @@ inline constexpr int kTitlePorts[kTitlePortCount] = {8081, 80, 8080, 8008, 5000,
 // How long the cascade waits for a reverse lookup before giving it up.
 inline constexpr int kReverseDnsWaitMs = 15000;
 
-// One reverse lookup. The cascade and the lookup's thread share it, so a lookup the cascade gave
-// up on is freed by whichever side lets go last. At most one lookup runs per address (a cascade
-// for an address whose lookup is still running waits for that one) and at most
-// kMaxReverseLookups in all, so abandoned lookups cannot pile up.
-inline constexpr int kMaxReverseLookups = 64;
+// One reverse lookup: the host, and what the system's lookup gave.
 struct TReverseDnsJob {
   sockaddr_in addr{};      // the host, port 0
   char name[256] = {};     // the name found, "" when none
@@ -55,7 +52,35 @@ struct TReverseDnsJob {
 // service) and stores the lookup's result code.
 void ReverseDnsWorker(TReverseDnsJob* job);
 
-// Reverse lookups whose thread is still running (a figure for tests).
-int ReverseLookupsRunning();
+// Reverse lookups on threads of their own that a caller may give up waiting for. A lookup and its
+// job are shared between the waiting callers and the thread, so a lookup given up on is freed by
+// the thread when it finally returns. At most one lookup runs per address (a caller for an
+// address whose lookup still runs waits for that one) and at most `capacity` in all, so given-up
+// lookups cannot pile up.
+class ReverseLookupPool {
+ public:
+  using LookupFn = void (*)(TReverseDnsJob* job);
+  enum class Outcome { kDone, kGivenUp, kNotStarted };
+
+  ReverseLookupPool(LookupFn lookup, int capacity);
+  ReverseLookupPool(const ReverseLookupPool&) = delete;
+  ReverseLookupPool& operator=(const ReverseLookupPool&) = delete;
+
+  // Starts (or joins) the lookup of ip (network order) and waits up to waitMs for it. kDone with
+  // *result = the finished job; kGivenUp when it still runs; kNotStarted when every slot is taken
+  // or no thread could be started.
+  Outcome Lookup(uint32_t ip, int waitMs, TReverseDnsJob* result);
+  // Lookups whose thread is still running.
+  int Running() const;
+
+ private:
+  struct State;
+  std::shared_ptr<State> state_;  // shared with the lookup threads, which may outlive the pool
+};
+
+inline constexpr int kMaxReverseLookups = 64;
+
+// The pool the cascade uses (ReverseDnsWorker, kMaxReverseLookups); never destroyed.
+ReverseLookupPool& CascadeReverseLookups();
 
 }  // namespace tarvolis

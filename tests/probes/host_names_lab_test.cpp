@@ -161,7 +161,7 @@ std::string RunWithDeadResolver(const char* ip) {
         GetLastStalledProbe(step, sizeof step, host, sizeof host);
         std::ostringstream s;
         s << r.ret << "|" << r.names << "|" << r.ms << "|" << step << "|" << host << "|"
-          << ReverseLookupsRunning() << "|" << second.names;
+          << CascadeReverseLookups().Running() << "|" << second.names;
         report = s.str();
       }
     }
