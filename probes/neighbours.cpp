@@ -202,10 +202,15 @@ bool ReadWholeFile(const char* path, std::string* out) {
   out->clear();
   char chunk[8192];
   size_t n = 0;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0 && out->size() < kMaxArpFileBytes)
+  bool capped = false;
+  while (!capped && (n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
     out->append(chunk, n);
+    capped = out->size() >= kMaxArpFileBytes;
+  }
   const bool ok = !std::ferror(f);
   std::fclose(f);
+  // A text cut at the cap ends with a partial line: drop it.
+  if (capped) out->resize(out->rfind('\n') == std::string::npos ? 0 : out->rfind('\n') + 1);
   return ok;
 }
 

@@ -2,11 +2,8 @@
 // nbopen .30 (TCP 7030 open, other ports refused), nbcount .31 (counts the stimulation's
 // datagrams), nbstale .32 (counts discard datagrams), nbsilent .33 (answers ARP, drops IPv4);
 // .38 is absent. Neighbour entries are set with `ip neigh` in the scanner's namespace.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <set>
@@ -15,8 +12,7 @@
 
 #include "probes/net_socket.h"
 #include "probes/neighbours.h"
-
-extern char** environ;
+#include "tests/probes/neighbours_lab_ip.h"
 
 namespace tarvolis {
 namespace {
@@ -30,28 +26,12 @@ constexpr const char* kSilent = "192.168.77.33";
 constexpr const char* kAbsent = "192.168.77.38";
 constexpr const char* kPrefix = "192.168.77.";
 
-// Runs `ip ARGS...` (no shell, its messages discarded) and returns its exit status.
-int Ip(std::vector<std::string> args) {
-  args.insert(args.begin(), "ip");
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t quiet;
-  posix_spawn_file_actions_init(&quiet);
-  posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, "ip", &quiet, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&quiet);
-  if (rc != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using test::RunIp;
 
 void SetNeighbour(const char* ip, const char* mac, const char* nud) {
-  ASSERT_EQ(Ip({"neigh", "replace", ip, "lladdr", mac, "dev", "eth0", "nud", nud}), 0) << ip << " " << nud;
+  ASSERT_EQ(RunIp({"neigh", "replace", ip, "lladdr", mac, "dev", "eth0", "nud", nud}), 0) << ip << " " << nud;
 }
-void ForgetNeighbour(const char* ip) { Ip({"neigh", "del", ip, "dev", "eth0"}); }
+void ForgetNeighbour(const char* ip) { RunIp({"neigh", "del", ip, "dev", "eth0"}); }
 
 // The state folder of a lab device: the scanner's namespace is "<lab>-scan".
 std::string DeviceFile(const char* device, const std::string& file) {

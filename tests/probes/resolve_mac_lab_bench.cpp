@@ -2,43 +2,28 @@
 // host asked cold (no neighbour entry), a live host found in the neighbour table, and an absent
 // address. Run inside the lab: `tools/lab/lab run build/tests/labbench_resolve_mac`.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "probes/neighbours.h"
+#include "tests/probes/neighbours_lab_ip.h"
 #include "tests/support/lab_guard.h"
-
-extern char** environ;
 
 namespace {
 
 constexpr const char* kLive = "192.168.77.30";  // nbopen
 constexpr const char* kAbsent = "192.168.77.38";
 
-void Ip(std::vector<std::string> args) {
-  args.insert(args.begin(), "ip");
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t quiet;
-  posix_spawn_file_actions_init(&quiet);
-  posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, "ip", &quiet, nullptr, argv.data(), environ) == 0) waitpid(pid, nullptr, 0);
-  posix_spawn_file_actions_destroy(&quiet);
-}
+using tarvolis::test::RunIp;
 
 void Resolve(benchmark::State& state, const char* ip, bool forgetFirst, int expect) {
   char out[32];
   for (auto _ : state) {
     if (forgetFirst) {
       state.PauseTiming();
-      Ip({"neigh", "del", ip, "dev", "eth0"});
+      RunIp({"neigh", "del", ip, "dev", "eth0"});
       state.ResumeTiming();
     }
     if (ResolveMac(ip, out, 2, 300) != expect) state.SkipWithError("unexpected result");
@@ -47,9 +32,9 @@ void Resolve(benchmark::State& state, const char* ip, bool forgetFirst, int expe
 
 void BM_ResolveMacLiveCold(benchmark::State& state) { Resolve(state, kLive, true, 1); }
 void BM_ResolveMacLiveFromTable(benchmark::State& state) {
-  Ip({"neigh", "replace", kLive, "lladdr", "dc:a6:32:4e:77:30", "dev", "eth0", "nud", "reachable"});
+  RunIp({"neigh", "replace", kLive, "lladdr", "dc:a6:32:4e:77:30", "dev", "eth0", "nud", "reachable"});
   Resolve(state, kLive, false, 1);
-  Ip({"neigh", "del", kLive, "dev", "eth0"});
+  RunIp({"neigh", "del", kLive, "dev", "eth0"});
 }
 void BM_ResolveMacAbsent(benchmark::State& state) { Resolve(state, kAbsent, true, 0); }
 
