@@ -9,8 +9,9 @@ namespace {
 // Upper-case mapping as runs of code units: every `stride`-th unit from `first` to `last` maps to
 // itself + `delta`. Generated from the Unicode 14 simple upper-case mapping (UnicodeData field 12)
 // for ASCII, Latin-1, Latin Extended-A/B/C/D/E and Additional, Greek and Coptic, Greek Extended,
-// Coptic, Cyrillic with its Supplement and Extended-B/C, and Armenian. Letters whose upper case is
-// more than one unit (German sharp s, Armenian ligatures) have no simple mapping and stay.
+// Coptic, Cyrillic with its Supplement and Extended-B/C, and Armenian (Perl's Unicode::UCD
+// charinfo()->{upper} of every unit of those blocks, merged into runs). Letters whose upper case
+// is more than one unit (German sharp s, Armenian ligatures) have no simple mapping and stay.
 struct UpperRun {
   char16_t first;
   char16_t last;

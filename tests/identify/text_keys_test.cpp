@@ -38,6 +38,18 @@ TEST(TextPrimitives, UpperMapsTheListedAlphabetsOneUnitToOne) {
   }
 }
 
+TEST(TextPrimitives, UpperTableIsStableAndLeavesAsciiNonLetters) {
+  for (char32_t c = 0; c <= 0xFFFF; ++c) {
+    const char16_t u = UpperChar(static_cast<char16_t>(c));
+    ASSERT_EQ(UpperChar(u), u) << std::hex << static_cast<unsigned>(c);  // upper of upper
+    if (c < 0x80) {
+      const bool lower = c >= 'a' && c <= 'z';
+      ASSERT_EQ(u, lower ? c - 32 : c) << static_cast<unsigned>(c);
+    }
+    if (c >= 0xD800 && c <= 0xDFFF) ASSERT_EQ(u, c);  // surrogates untouched
+  }
+}
+
 TEST(TextPrimitives, SplitReplacePosition) {
   using V = std::vector<Text>;
   EXPECT_EQ(Split(u"a | b | | c", u" | "), (V{u"a", u"b", u"| c"}));  // no overlap
