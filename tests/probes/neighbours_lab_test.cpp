@@ -71,19 +71,23 @@ class NeighLab : public testing::Test {
 };
 
 TEST_F(NeighLab, ResolvesLiveHostAndGivesUpOnAbsentOne) {
-  ForgetNeighbour(kOpen);
-  int r = 0;
-  uint64_t ms = 0;
-  EXPECT_EQ(Resolve(kOpen, &r, &ms), kOpenMac);
-  EXPECT_EQ(r, 1);
-  EXPECT_LT(ms, 300u) << "a live host answers the first query";
+  for (const bool api : {true, false}) {
+    DisableNeighbourApiForTest(!api);
+    ForgetNeighbour(kOpen);
+    RefreshArpCache(1);
+    int r = 0;
+    uint64_t ms = 0;
+    EXPECT_EQ(Resolve(kOpen, &r, &ms), kOpenMac) << "api " << api;
+    EXPECT_EQ(r, 1);
+    EXPECT_LT(ms, 300u) << "a live host answers the first query";
 
-  ForgetNeighbour(kAbsent);
-  EXPECT_EQ(Resolve(kAbsent, &r, &ms), "");
-  EXPECT_EQ(r, 0);
-  // Two queries of 300 ms and one 300 ms pause.
-  EXPECT_GE(ms, 850u);
-  EXPECT_LT(ms, 1400u);
+    ForgetNeighbour(kAbsent);
+    EXPECT_EQ(Resolve(kAbsent, &r, &ms), "") << "api " << api;
+    EXPECT_EQ(r, 0);
+    // Two queries of 300 ms and one 300 ms pause.
+    EXPECT_GE(ms, 850u);
+    EXPECT_LT(ms, 1400u);
+  }
 }
 
 TEST_F(NeighLab, StaleEntryIsStimulatedBeforeAsking) {
