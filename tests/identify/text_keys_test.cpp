@@ -46,7 +46,9 @@ TEST(TextPrimitives, UpperTableIsStableAndLeavesAsciiNonLetters) {
       const bool lower = c >= 'a' && c <= 'z';
       ASSERT_EQ(u, lower ? c - 32 : c) << static_cast<unsigned>(c);
     }
-    if (c >= 0xD800 && c <= 0xDFFF) ASSERT_EQ(u, c);  // surrogates untouched
+    if (c >= 0xD800 && c <= 0xDFFF) {
+      ASSERT_EQ(u, c);  // surrogates untouched
+    }
   }
 }
 
