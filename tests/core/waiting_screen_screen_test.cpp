@@ -65,5 +65,44 @@ TEST(WaitingScreen, NoNetworkShowsTheWaitingTextsAndCloseEndsTheProgram) {
   EXPECT_LT(took.count(), 1000);
 }
 
+// The top-right banner of the wake and mDNS waits: a yellow box with a blue (wake) or green
+// (mDNS) stripe, drawn with alpha over whatever the frame holds, so only the hues are checked.
+constexpr PixelRect kPhaseBanner{981, 14, 355, 46};
+constexpr PixelRect kPhaseStripe{976, 14, 5, 46};
+
+bool ShowsPhaseBanner(const WindowImage& w) {
+  const int yellow = w.CountWhere(kPhaseBanner, [](Rgb p) {
+    return p.r > 150 && p.g > 120 && p.b < 60 && p.r >= p.g;
+  });
+  const int stripe = w.CountWhere(kPhaseStripe, [](Rgb p) { return p.b > 150 && p.r < 130; });
+  return yellow > kPhaseBanner.w * kPhaseBanner.h / 2 && stripe > kPhaseStripe.w * 40;
+}
+
+TEST(WaitingScreen, AnAddressAppearingStartsTheCyclesAndTheSecondOneWakesTheSubnet) {
+  VirtualDisplay display;
+  ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+  ProgramUnderTest program(display, {});
+  ASSERT_TRUE(program.started()) << program.error();
+  ASSERT_TRUE(program.WaitForWindow(30000)) << program.Output();
+  ASSERT_TRUE(program.WaitForPixels(30000, ShowsWaitingScreen).has_value());
+  const std::optional<WindowImage> waiting = program.Grab();
+  ASSERT_TRUE(waiting && ShowsWaitingScreen(*waiting));
+  EXPECT_FALSE(ShowsPhaseBanner(*waiting));
+
+  // A private address on the namespace's own loopback: the program finds a network, while
+  // nothing it sends can leave the namespace.
+  ASSERT_TRUE(program.RunInProgramNamespace({"ip", "addr", "add", "192.168.77.10/24", "dev", "lo"}));
+  ASSERT_TRUE(program.RunInProgramNamespace(
+      {"ip", "route", "add", "default", "dev", "lo", "src", "192.168.77.10"}));
+
+  // Cycle 1 (neighbours, discovery, the workers, the cycle end) runs without a wake phase;
+  // cycle 2 begins with the wake and mDNS waits and their banner.
+  const std::optional<WindowImage> wake = program.WaitForPixels(60000, ShowsPhaseBanner);
+  ASSERT_TRUE(wake.has_value());
+  if (!ShowsPhaseBanner(*wake)) wake->SavePpm("phase_banner_failure.ppm");
+  EXPECT_TRUE(ShowsPhaseBanner(*wake)) << program.Output();
+  EXPECT_TRUE(program.Running());
+}
+
 }  // namespace
 }  // namespace tarvolis::test

@@ -85,16 +85,19 @@ std::vector<char*> CStrings(std::vector<std::string>& items) {
 
 // ---- WindowImage ------------------------------------------------------------------------------
 
-int WindowImage::Count(const PixelRect& rect, Rgb colour, int tolerance) const {
+int WindowImage::CountWhere(const PixelRect& rect, const std::function<bool(Rgb)>& accept) const {
   int count = 0;
   for (int y = std::max(rect.y, 0); y < std::min(rect.y + rect.h, height_); ++y)
-    for (int x = std::max(rect.x, 0); x < std::min(rect.x + rect.w, width_); ++x) {
-      const Rgb p = At(x, y);
-      if (std::abs(p.r - colour.r) <= tolerance && std::abs(p.g - colour.g) <= tolerance &&
-          std::abs(p.b - colour.b) <= tolerance)
-        ++count;
-    }
+    for (int x = std::max(rect.x, 0); x < std::min(rect.x + rect.w, width_); ++x)
+      if (accept(At(x, y))) ++count;
   return count;
+}
+
+int WindowImage::Count(const PixelRect& rect, Rgb colour, int tolerance) const {
+  return CountWhere(rect, [&](Rgb p) {
+    return std::abs(p.r - colour.r) <= tolerance && std::abs(p.g - colour.g) <= tolerance &&
+           std::abs(p.b - colour.b) <= tolerance;
+  });
 }
 
 std::optional<PixelRect> WindowImage::Bounds(const PixelRect& area, Rgb colour,
@@ -441,6 +444,26 @@ bool ProgramUnderTest::RequestClose() {
   const bool sent = XSendEvent(d, window_, False, NoEventMask, &ev) != 0;
   XFlush(d);
   return sent;
+}
+
+bool ProgramUnderTest::RunInProgramNamespace(const std::vector<std::string>& command) {
+  if (!Running() || command.empty()) return false;
+  const std::string nsPath = "/proc/" + std::to_string(pid_) + "/ns/net";
+  std::vector<std::string> args = command;
+  std::vector<char*> argv = CStrings(args);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int ns = open(nsPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (ns < 0 || setns(ns, CLONE_NEWNET) != 0) RefuseInChild("cannot enter the program's namespace");
+    if (!InIsolatedNamespace()) RefuseInChild("the program's namespace is the machine's");
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  if (pid < 0) return false;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 std::optional<int> ProgramUnderTest::WaitForExit(int timeoutMs) {

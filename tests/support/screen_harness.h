@@ -47,6 +47,8 @@ class WindowImage {
   Rgb At(int x, int y) const { return pixels_[static_cast<size_t>(y) * width_ + x]; }
   // Pixels of the rectangle (clipped to the image) within tolerance of the colour per channel.
   int Count(const PixelRect& rect, Rgb colour, int tolerance = 0) const;
+  // Pixels of the rectangle (clipped to the image) that the predicate accepts.
+  int CountWhere(const PixelRect& rect, const std::function<bool(Rgb)>& accept) const;
   // The smallest rectangle holding every pixel of the area within tolerance of the colour;
   // nullopt when there is none.
   std::optional<PixelRect> Bounds(const PixelRect& area, Rgb colour, int tolerance = 0) const;
@@ -124,6 +126,11 @@ class ProgramUnderTest {
   void PressKey(unsigned long keysym);
   // The window manager's close request (WM_DELETE_WINDOW).
   bool RequestClose();
+
+  // Runs a command (argv[0] looked up in PATH) inside the program's network namespace, for
+  // example to give its loopback interface an address; true when it exits with 0. Refused
+  // unless that namespace differs from the machine's.
+  bool RunInProgramNamespace(const std::vector<std::string>& argv);
 
   // The exit code once the program ended within the time (128 + signal for a signal), nullopt
   // when it still runs.
