@@ -93,6 +93,28 @@ TEST_F(NamesCascadeLab, ReverseMdnsAnswerEndsItsStepEarly) {
   EXPECT_LT(mdns.ms + 700, other.ms) << mdns.ms << " vs " << other.ms;
 }
 
+// Multicast reverse queries for ip that the lab's mDNS listener heard from the scanner.
+int ReverseQueriesHeard(const std::string& reverseName) {
+  const char* scanner = std::getenv("TARVOLIS_LAB_SCANNER");
+  std::string lab = scanner ? scanner : "tvl-scan";
+  lab = lab.substr(0, lab.rfind('-'));
+  std::ifstream log("/var/lib/tarvolis-lab/" + lab + "/mdnslog53/log/python3.log");
+  int n = 0;
+  for (std::string line; std::getline(log, line);)
+    if (line == "Q " + reverseName + " 12 8001 from 192.168.77.10") ++n;
+  return n;
+}
+
+TEST_F(NamesCascadeLab, ReverseMdnsSendsAtMostTwoMoreQueriesAndStopsOnAnAnswer) {
+  const int silentBefore = ReverseQueriesHeard("59.77.168.192.in-addr.arpa");
+  const int answeredBefore = ReverseQueriesHeard("41.77.168.192.in-addr.arpa");
+  Resolve("192.168.77.59");
+  Resolve("192.168.77.41");
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(ReverseQueriesHeard("59.77.168.192.in-addr.arpa") - silentBefore, 3);
+  EXPECT_EQ(ReverseQueriesHeard("41.77.168.192.in-addr.arpa") - answeredBefore, 1);
+}
+
 TEST_F(NamesCascadeLab, SeveralSourcesKeepCascadeOrderAndTheBestPriority) {
   const Resolved r = Resolve("192.168.77.51");
   EXPECT_EQ(r.ret, 1);

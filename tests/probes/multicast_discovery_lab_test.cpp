@@ -82,6 +82,37 @@ TEST_F(NamesDiscoveryLab, BrowseReadsNamesModelsAndAppleFactsOfTheAnnouncers) {
   EXPECT_EQ(Record("192.168.77.48").priority, 0);
 }
 
+// The questions the lab's mDNS listener heard from the scanner, in order.
+std::vector<std::string> ScannerQueries() {
+  std::vector<std::string> names;
+  std::istringstream in(DeviceLog("mdnslog53", "python3.log"));
+  for (std::string line; std::getline(in, line);) {
+    const std::string suffix = " from 192.168.77.10";
+    if (line.rfind("Q ", 0) != 0 || line.size() < suffix.size() ||
+        line.compare(line.size() - suffix.size(), suffix.size(), suffix) != 0)
+      continue;
+    names.push_back(line.substr(2, line.size() - 2 - suffix.size()));
+  }
+  return names;
+}
+
+TEST_F(NamesDiscoveryLab, BrowseSendsOneBurstOfTheServiceTypesPer1200Ms) {
+  struct Case {
+    int32_t ms;
+    size_t bursts;
+  } cases[] = {{0, 1}, {1200, 1}, {1500, 2}};
+  for (const Case& c : cases) {
+    const size_t before = ScannerQueries().size();
+    MdnsBrowse(c.ms);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto all = ScannerQueries();
+    const std::vector<std::string> sent(all.begin() + static_cast<long>(before), all.end());
+    ASSERT_EQ(sent.size(), c.bursts * kMdnsServiceTypeCount) << "browse of " << c.ms << " ms";
+    for (size_t i = 0; i < sent.size(); ++i)
+      EXPECT_EQ(sent[i], std::string(kMdnsServiceTypes[i % kMdnsServiceTypeCount]) + " 12 0001");
+  }
+}
+
 TEST_F(NamesDiscoveryLab, SweepListsEveryKnownAddressOnce) {
   StoreHostName(inet_addr("192.168.77.44"), "known-before", kNameReverseDns);
   char out[512];
