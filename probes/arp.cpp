@@ -42,27 +42,11 @@ bool AllZero(const unsigned char* mac) {
   return true;
 }
 
-// The local address the kernel would send from toward ip. A UDP connect sends nothing.
-bool SourceAddressToward(uint32_t ip, uint32_t* local) {
-  SocketFd fd = OpenInetSocket(SOCK_DGRAM);
-  if (!fd.valid()) return false;
-  sockaddr_in to{};
-  to.sin_family = AF_INET;
-  to.sin_port = htons(kDiscardPort);
-  to.sin_addr.s_addr = ip;
-  if (connect(fd.get(), reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) return false;
-  sockaddr_in me{};
-  socklen_t len = sizeof me;
-  if (getsockname(fd.get(), reinterpret_cast<sockaddr*>(&me), &len) != 0) return false;
-  *local = me.sin_addr.s_addr;
-  return *local != 0;
-}
-
 // The interface holding the route's source address, with its mask and hardware address. Plain
 // ioctls on stack buffers: nothing is allocated on the probe path.
 bool FindRouteInterface(uint32_t ip, RouteInterface* out) {
   uint32_t local = 0;
-  if (!SourceAddressToward(ip, &local)) return false;
+  if (!SourceAddressToward(ip, kDiscardPort, &local)) return false;
   SocketFd fd = OpenInetSocket(SOCK_DGRAM);
   if (!fd.valid()) return false;
   ifreq list[64];
@@ -186,10 +170,7 @@ ArpResult ArpResolveByKernel(uint32_t ip, unsigned char mac[6], int waitMs) {
   // An empty datagram to the discard port makes the kernel resolve the neighbour.
   SocketFd fd = OpenInetSocket(SOCK_DGRAM);
   if (!fd.valid()) return ArpResult::kNoInterface;
-  sockaddr_in to{};
-  to.sin_family = AF_INET;
-  to.sin_port = htons(kDiscardPort);
-  to.sin_addr.s_addr = ip;
+  sockaddr_in to = InetAddress(ip, kDiscardPort);
   sendto(fd.get(), "", 0, MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&to), sizeof to);
   const Deadline deadline(waitMs);
   for (;;) {

@@ -200,19 +200,10 @@ void ProbeEngineShutdown(void) {
 int GetRouteLocalIp(char* out) {
   if (!out) return 0;
   std::strcpy(out, "127.0.0.1");
-  SocketFd fd = OpenInetSocket(SOCK_DGRAM);
-  if (!fd.valid()) return 0;
-  sockaddr_in to{};
-  to.sin_family = AF_INET;
-  to.sin_port = htons(53);
-  inet_pton(AF_INET, kPublicResolver, &to.sin_addr);
-  // A UDP connect only picks the route and the source address: nothing is sent.
-  if (connect(fd.get(), reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) return 0;
-  sockaddr_in local{};
-  socklen_t len = sizeof local;
-  if (getsockname(fd.get(), reinterpret_cast<sockaddr*>(&local), &len) != 0) return 0;
-  if (local.sin_addr.s_addr == 0) return 0;
-  FormatIpv4(local.sin_addr.s_addr, out);
+  uint32_t resolver = 0, local = 0;
+  ParseIpv4(kPublicResolver, &resolver);
+  if (!SourceAddressToward(resolver, 53, &local)) return 0;
+  FormatIpv4(local, out);
   return 1;
 }
 

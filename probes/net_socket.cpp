@@ -43,6 +43,26 @@ void FormatIpv4(uint32_t ip, char* out) {
   std::snprintf(out, 16, "%u.%u.%u.%u", b[0], b[1], b[2], b[3]);
 }
 
+sockaddr_in InetAddress(uint32_t ip, uint16_t port) {
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  sa.sin_port = htons(port);
+  sa.sin_addr.s_addr = ip;
+  return sa;
+}
+
+bool SourceAddressToward(uint32_t ip, uint16_t port, uint32_t* local) {
+  SocketFd fd = OpenInetSocket(SOCK_DGRAM);
+  if (!fd.valid() || !local) return false;
+  sockaddr_in to = InetAddress(ip, port);
+  if (connect(fd.get(), reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) return false;
+  sockaddr_in me{};
+  socklen_t len = sizeof me;
+  if (getsockname(fd.get(), reinterpret_cast<sockaddr*>(&me), &len) != 0) return false;
+  *local = me.sin_addr.s_addr;
+  return *local != 0;
+}
+
 SocketFd& SocketFd::operator=(SocketFd&& o) noexcept {
   if (this != &o) Reset(o.Release());
   return *this;
@@ -81,10 +101,7 @@ ConnectResult ConnectTcp(uint32_t ip, uint16_t port, int ms, SocketFd* connected
   const Deadline deadline(ms);
   SocketFd fd = OpenInetSocket(SOCK_STREAM);
   if (!fd.valid()) return ConnectResult::kError;
-  sockaddr_in sa{};
-  sa.sin_family = AF_INET;
-  sa.sin_port = htons(port);
-  sa.sin_addr.s_addr = ip;
+  sockaddr_in sa = InetAddress(ip, port);
   int rc = connect(fd.get(), reinterpret_cast<sockaddr*>(&sa), sizeof sa);
   while (rc != 0 && errno == EINTR) rc = connect(fd.get(), reinterpret_cast<sockaddr*>(&sa), sizeof sa);
   int err = 0;

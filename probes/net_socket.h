@@ -4,6 +4,7 @@
 // MSG_NOSIGNAL.
 #pragma once
 
+#include <netinet/in.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -30,6 +31,13 @@ class Deadline {
 bool ParseIpv4(const char* text, uint32_t* ip);
 // Writes ip (network order) as dotted text into out (at least 16 bytes).
 void FormatIpv4(uint32_t ip, char* out);
+
+// An IPv4 socket address (ip in network order, port in host order).
+sockaddr_in InetAddress(uint32_t ip, uint16_t port);
+
+// The local address the kernel would send from toward ip (network order), found with a UDP
+// connect: only the routing table is asked, nothing is sent.
+bool SourceAddressToward(uint32_t ip, uint16_t port, uint32_t* local);
 
 // Owns a descriptor; closes it when it goes.
 class SocketFd {
