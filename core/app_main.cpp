@@ -40,6 +40,7 @@
 #include "resources/resources.h"
 #include "screen/button_bar.h"
 #include "screen/dialogs.h"
+#include "screen/main_screen.h"
 
 namespace tarvolis {
 
@@ -80,11 +81,6 @@ struct MainLoopState {
   Text AnnouncedAddresses;
   std::vector<TrackedThread> workers;
 };
-
-// The main screen of a running cycle.
-void DrawScreen() {
-  // The device grid is drawn here once the main screen exists.
-}
 
 Text BufferText(const char* buffer, size_t size) {
   size_t n = 0;
@@ -146,7 +142,7 @@ void WaitForNetwork() {
 }
 
 void DrawWakeFrame(TextView banner, int32_t kind, bool withScreen) {
-  if (withScreen) DrawScreen();
+  if (withScreen) DrawMainScreen();
   DrawButtonBar();
   DrawPhaseBanner(banner, kind);
   Flip();
@@ -256,7 +252,7 @@ void RunFrames(MainLoopState& loop) {
     ScheduleBlacklistCheck();
     HandleBlacklistResult();
     DispatchAlertQueue();
-    DrawScreen();
+    DrawMainScreen();
     DrawProgressBar(done, Shared().ScanTotal.load());
     if (!Shared().Paused.load()) DrawScanStallPanel();
     Flip();
@@ -278,7 +274,7 @@ void EndCycle(MainLoopState& loop) {
   AgeDevicesAtCycleEnd();
   ApplyTrustFile();
   s.LastCycleSeconds = static_cast<float>(static_cast<double>(NowMs() - loop.CycleStartTime) * 0.001);
-  DrawScreen();
+  DrawMainScreen();
   Flip();
   s.CycleNumber += 1;
   ExitIfTerminationRequested();
@@ -308,7 +304,7 @@ void RunCycle(MainLoopState& loop) {
 
   EnumNeighbours(&OnNeighbourEntry);
   ApplyTrustFile();
-  DrawScreen();
+  DrawMainScreen();
   Flip();
 
   loop.AnnouncedAddresses = CollectAnnouncedAddresses();
