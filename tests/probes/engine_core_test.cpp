@@ -226,6 +226,28 @@ TEST_F(EngineTables, FullTableDropsNewAddressesButUpdatesKnownOnes) {
   EXPECT_EQ(CachedName("10.0.0.1"), "renamed");
 }
 
+// Threads racing on the same addresses must still leave one record per address.
+TEST_F(EngineTables, ConcurrentWritersKeepOneRecordPerAddress) {
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([t] {
+      for (int i = 1; i <= 100; ++i) {
+        const uint32_t ip = htonl(0x0a010000u + static_cast<uint32_t>(i));
+        StoreHostName(ip, ("host" + std::to_string(t)).c_str(), kNameHtmlTitle + t);
+        AddHostInfoText(ip, ("model " + std::to_string(t)).c_str());
+        AddHostInfoFlags(ip, kHostFlagAppleServices, 0);
+      }
+    });
+  }
+  for (std::thread& th : threads) th.join();
+  EXPECT_EQ(HostInfoCount(), 100);
+  THostInfo r;
+  ASSERT_TRUE(CopyHostInfo(htonl(0x0a010001u), &r));
+  EXPECT_STREQ(r.name, "host7") << "the highest priority wins whatever the order";
+  EXPECT_EQ(r.priority, kNameHtmlTitle + 7);
+  EXPECT_EQ(std::string(r.info).size(), 8 * 7 + 7 * 3u) << r.info;
+}
+
 // ---- Text lists -------------------------------------------------------------------------------
 
 TEST(AppendInfoUnique, KeepsOneEntryPerEquivalentTextAndNeverTruncates) {
