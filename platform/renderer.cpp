@@ -27,6 +27,9 @@ struct Page {
   int shelfY = 0, shelfH = 0, cursorX = 0;
 };
 
+// Texture coordinate that marks a vertex as untextured (the shaders skip the texture fetch).
+constexpr float kUntextured = -1.0f;
+
 struct Vertex {
   float x, y, u, v;
   uint8_t r, g, b, a;
@@ -48,7 +51,7 @@ struct Renderer {
 
   // Atlas and images.
   std::vector<Page> pages;
-  render::AtlasSlot white;
+  render::AtlasSlot white;  // a white block; it also makes sure page 0 exists
   std::vector<ImageRec> images{ImageRec{}};  // index 0 = no image
 
   // GL objects; 0 while there is no context.
@@ -134,7 +137,7 @@ uniform sampler2D uSampler;
 uniform int uSolid;
 out vec4 outColour;
 void main() {
-  vec4 c = texture(uSampler, vUv) * vColour;
+  vec4 c = vUv.x < 0.0 ? vColour : texture(uSampler, vUv) * vColour;
   if (uSolid != 0) {
     if (c.a < 0.5) discard;
     c.a = 1.0;
@@ -161,7 +164,7 @@ varying vec4 vColour;
 uniform sampler2D uSampler;
 uniform int uSolid;
 void main() {
-  vec4 c = texture2D(uSampler, vUv) * vColour;
+  vec4 c = vUv.x < 0.0 ? vColour : texture2D(uSampler, vUv) * vColour;
   if (uSolid != 0) {
     if (c.a < 0.5) discard;
     c.a = 1.0;
@@ -245,6 +248,8 @@ void SetupAttributes() {
 bool Prepare(int page, Vertex& colour) {
   Renderer& rr = R();
   if (!rr.haveContext || rr.logicalW <= 0 || rr.logicalH <= 0) return false;
+  // Untextured quads (page -1) join whatever page the batch draws from.
+  if (page < 0) page = rr.batchPage >= 0 ? rr.batchPage : rr.white.page;
   if (page != rr.batchPage || rr.blend != rr.batchBlend) {
     render::Flush();
     rr.batchPage = page;
@@ -280,12 +285,10 @@ void PushQuad(int page, double x, double y, double w, double h, float u0, float 
   Emit(c, x, y + h, u0, v1);
 }
 
-// The page and texture coordinates of the white block that rectangles and lines use.
+// Rectangles and lines take their colour from the vertices alone (no texture fetch, which is
+// what software GL spends most of its time on), so they join the current batch whatever its page.
 void WhiteQuad(double x, double y, double w, double h) {
-  const render::AtlasSlot& s = R().white;
-  const Page& p = R().pages[static_cast<size_t>(s.page)];
-  float u = (s.x + s.w * 0.5f) / p.w, v = (s.y + s.h * 0.5f) / p.h;
-  PushQuad(s.page, x, y, w, h, u, v, u, v);
+  PushQuad(-1, x, y, w, h, kUntextured, kUntextured, kUntextured, kUntextured);
 }
 
 void EnsureWhite() {
@@ -495,11 +498,9 @@ void DrawLine(double x1, double y1, double x2, double y2) {
     return;
   }
   // A quad one unit wide along the line, through the centres of the end units.
-  const render::AtlasSlot& s = R().white;
-  const Page& p = R().pages[static_cast<size_t>(s.page)];
-  float u = (s.x + s.w * 0.5f) / p.w, v = (s.y + s.h * 0.5f) / p.h;
+  const float u = kUntextured, v = kUntextured;
   Vertex c;
-  if (!Prepare(s.page, c)) return;
+  if (!Prepare(-1, c)) return;
   double dx = x2 - x1, dy = y2 - y1, len = std::hypot(dx, dy);
   double nx = -dy / len * 0.5, ny = dx / len * 0.5;
   x1 += 0.5, y1 += 0.5, x2 += 0.5, y2 += 0.5;
