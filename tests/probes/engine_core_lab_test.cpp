@@ -10,7 +10,11 @@
 #include <unistd.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <future>
 #include <string>
 
 #include "probes/arp.h"
@@ -114,9 +118,15 @@ TEST_F(EngineLab, HttpGetFillsAtMostTheBufferAndTerminatesIt) {
 
 TEST_F(EngineLab, HttpGetAgainstATricklingPeerEndsAtTwiceTheLimit) {
   static char out[kHttpGetBufferSize];
-  const int ms = 500;
+  static constexpr int ms = 500;
   const uint64_t start = EngineNowMs();
-  const int n = HttpGet(kTrickle, 80, "/", out, ms);
+  auto pending = std::async(std::launch::async, [] { return HttpGet(kTrickle, 80, "/", out, ms); });
+  if (pending.wait_for(std::chrono::milliseconds(3 * ms + 2000)) != std::future_status::ready) {
+    // The call would run for minutes at 10 bytes a second: fail now instead of hanging the run.
+    std::fprintf(stderr, "HttpGet did not end against the trickling peer\n");
+    std::_Exit(1);
+  }
+  const int n = pending.get();
   const uint64_t took = EngineNowMs() - start;
   EXPECT_GT(n, 0);
   EXPECT_EQ(std::string(out).rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
