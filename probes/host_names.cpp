@@ -99,12 +99,12 @@ class Cascade {
   }
 
  private:
-  // Waits up to waitMs for one datagram from the host itself; others are dropped.
+  // Waits until the deadline for one whole datagram from the host itself; others are dropped.
   size_t ReceiveFromHost(int fd, const Deadline& deadline, unsigned char* buf, size_t size) {
     while (!deadline.Passed()) {
       uint32_t sender = 0;
-      const size_t n = ReceiveDatagram(fd, std::max(1, deadline.RemainingMs()), buf, size, &sender);
-      if (n > 0 && sender == addr_) return n;
+      const long n = ReceiveDatagram(fd, std::max(1, deadline.RemainingMs()), buf, size, &sender);
+      if (n > 0 && static_cast<size_t>(n) <= size && sender == addr_) return static_cast<size_t>(n);
     }
     return 0;
   }
@@ -134,10 +134,10 @@ class Cascade {
         ++resends;
       }
       uint32_t sender = 0;
-      const size_t n = ReceiveDatagram(fd.get(), std::min(60, std::max(1, end.RemainingMs())), buf,
-                                       sizeof buf, &sender);
-      // Only the asked host's own answer may name it.
-      if (n == 0 || sender != addr_) continue;
+      const long n = ReceiveDatagram(fd.get(), std::min(60, std::max(1, end.RemainingMs())), buf,
+                                     sizeof buf, &sender);
+      // Only the asked host's own, whole answer may name it.
+      if (n <= 0 || n > static_cast<long>(sizeof buf) || sender != addr_) continue;
       if (n > 12) ParseMdnsReply(buf, static_cast<int32_t>(n), sender);
       if (AcceptStored(kNameReversePtrMulticast)) return;
     }

@@ -49,17 +49,18 @@ bool SendDatagram(int fd, uint32_t ip, uint16_t port, const void* data, size_t n
   return sent == static_cast<ssize_t>(n);
 }
 
-size_t ReceiveDatagram(int fd, int waitMs, void* buf, size_t size, uint32_t* sender) {
-  if (waitMs > 0 && PollUntil(fd, POLLIN, Deadline(waitMs)) <= 0) return 0;
+long ReceiveDatagram(int fd, int waitMs, void* buf, size_t size, uint32_t* sender) {
+  if (waitMs > 0 && PollUntil(fd, POLLIN, Deadline(waitMs)) <= 0) return -1;
   sockaddr_in from{};
   socklen_t fromLen = sizeof from;
   ssize_t n;
   do {
-    n = recvfrom(fd, buf, size, 0, reinterpret_cast<sockaddr*>(&from), &fromLen);
+    // MSG_TRUNC: the real length, so a cut datagram is recognised.
+    n = recvfrom(fd, buf, size, MSG_TRUNC, reinterpret_cast<sockaddr*>(&from), &fromLen);
   } while (n < 0 && errno == EINTR);
-  if (n <= 0 || from.sin_family != AF_INET) return 0;
+  if (n < 0 || from.sin_family != AF_INET) return -1;
   *sender = from.sin_addr.s_addr;
-  return static_cast<size_t>(n);
+  return static_cast<long>(n);
 }
 
 namespace {
@@ -292,9 +293,10 @@ int32_t MdnsBrowse(int32_t ms) {
       burstEnd = EngineNowMs();
     }
     uint32_t sender = 0;
-    size_t n = ReceiveDatagram(fd.get(), std::min(80, end.RemainingMs()), buf, sizeof buf, &sender);
-    while (n > 0) {
-      if (sender != self) ParseMdnsReply(buf, static_cast<int32_t>(n), sender);
+    long n = ReceiveDatagram(fd.get(), std::min(80, end.RemainingMs()), buf, sizeof buf, &sender);
+    while (n >= 0) {
+      if (sender != self && n <= static_cast<long>(sizeof buf))
+        ParseMdnsReply(buf, static_cast<int32_t>(n), sender);
       n = ReceiveDatagram(fd.get(), 0, buf, sizeof buf, &sender);
     }
   }
@@ -337,8 +339,9 @@ int32_t WsDiscoveryProbe(char* out, int32_t size) {
   char text[16];
   while (!end.Passed()) {
     uint32_t sender = 0;
-    size_t n = ReceiveDatagram(fd.get(), std::min(100, end.RemainingMs()), buf, sizeof buf, &sender);
-    while (n > 0) {
+    // Only the sender counts, so a cut answer counts too.
+    long n = ReceiveDatagram(fd.get(), std::min(100, end.RemainingMs()), buf, sizeof buf, &sender);
+    while (n >= 0) {
       if (sender != self) {
         FormatIpv4(sender, text);
         AppendCsvUnique(out, size, text, &count);
@@ -371,8 +374,9 @@ int ProbeSsdpUpnp(const char* ip, char* outName) {
   char value[256];
   while (!window.Passed()) {
     uint32_t sender = 0;
-    const size_t n = ReceiveDatagram(fd.get(), std::min(100, window.RemainingMs()), buf, 2047, &sender);
-    if (n == 0 || sender != host) continue;
+    const long got = ReceiveDatagram(fd.get(), std::min(100, window.RemainingMs()), buf, 2047, &sender);
+    if (got <= 0 || got > 2047 || sender != host) continue;
+    const size_t n = static_cast<size_t>(got);
     for (size_t i = 0; i < n; ++i)
       lower[i] = buf[i] >= 'A' && buf[i] <= 'Z' ? static_cast<char>(buf[i] + 32) : buf[i];
     const std::string_view reply(buf, n);

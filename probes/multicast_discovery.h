@@ -61,8 +61,9 @@ inline constexpr uint16_t kWsDiscoveryPort = 3702;
 bool SendDatagram(int fd, uint32_t ip, uint16_t port, const void* data, size_t n);
 
 // Waits up to waitMs (0: only what is pending) for a datagram on the non-blocking socket fd and
-// receives one into buf. Returns its length (at most size; a longer datagram is cut there), 0 when
-// none came; *sender receives the source address (network order).
-size_t ReceiveDatagram(int fd, int waitMs, void* buf, size_t size, uint32_t* sender);
+// receives one into buf; *sender receives its source address (network order). Returns -1 when
+// none came, else the datagram's real length: above size when it was cut (buf then holds its
+// first size bytes, and parsers drop it).
+long ReceiveDatagram(int fd, int waitMs, void* buf, size_t size, uint32_t* sender);
 
 }  // namespace tarvolis
