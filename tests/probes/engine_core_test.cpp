@@ -342,6 +342,15 @@ TEST(TextConventions, MacTextAndPortList) {
   EXPECT_STREQ(out, "22, 80");
 }
 
+TEST(EngineLife, ShutdownStopsARunningFullScanWaitingFiveSeconds) {
+  static int waited = 0;
+  ProbeEngineShutdown();  // no scan registered: nothing to stop
+  SetFullScanStopHook([](int waitMs) { waited = waitMs; });
+  ProbeEngineShutdown();
+  SetFullScanStopHook(nullptr);
+  EXPECT_EQ(waited, 5000);
+}
+
 // ---- Probe activity ---------------------------------------------------------------------------
 
 TEST_F(EngineTables, NoStallBeforeAnyIsRecorded) {
