@@ -343,8 +343,6 @@ void StartUp() {
     OpenWindow(2700, 1420);
   else
     OpenWindow(1350, 710);
-  // The title is set again on the window now that it exists.
-  SetWindowTitle(WindowTitle(Installation().Get("SupportAddress")));
   ApplyVirtualResolution();
   SetFont(assets.MainFont);
 
