@@ -117,65 +117,58 @@ int NewPage(int w, int h) {
   return static_cast<int>(R().pages.size()) - 1;
 }
 
-const char* kVertex330 = R"(#version 330 core
-layout(location = 0) in vec2 aPos;
-layout(location = 1) in vec2 aUv;
-layout(location = 2) in vec4 aColour;
+// One pair of shaders for both GL versions; the header of each version supplies the keywords.
+const char* kHeader330 = R"(#version 330 core
+#define ATTRIBUTE in
+#define VARYING_OUT out
+#define VARYING_IN in
+#define TEXTURE texture
+#define DECLARE_FRAG_COLOUR
+#define FRAG_COLOUR fragColour
+)";
+const char* kHeader120 = R"(#version 120
+#define ATTRIBUTE attribute
+#define VARYING_OUT varying
+#define VARYING_IN varying
+#define TEXTURE texture2D
+#define FRAG_COLOUR gl_FragColor
+)";
+const char* kVertexBody = R"(
+ATTRIBUTE vec2 aPos;
+ATTRIBUTE vec2 aUv;
+ATTRIBUTE vec4 aColour;
 uniform vec2 uViewport;
-out vec2 vUv;
-out vec4 vColour;
+VARYING_OUT vec2 vUv;
+VARYING_OUT vec4 vColour;
 void main() {
   vUv = aUv;
   vColour = aColour;
   gl_Position = vec4(aPos.x / uViewport.x * 2.0 - 1.0, 1.0 - aPos.y / uViewport.y * 2.0, 0.0, 1.0);
 }
 )";
-const char* kFragment330 = R"(#version 330 core
-in vec2 vUv;
-in vec4 vColour;
+// A negative texture coordinate marks an untextured vertex. Solid mode masks instead of blending.
+const char* kFragmentBody = R"(
+#ifdef DECLARE_FRAG_COLOUR
+out vec4 fragColour;
+#endif
+VARYING_IN vec2 vUv;
+VARYING_IN vec4 vColour;
 uniform sampler2D uSampler;
 uniform int uSolid;
-out vec4 outColour;
 void main() {
-  vec4 c = vUv.x < 0.0 ? vColour : texture(uSampler, vUv) * vColour;
+  vec4 c = vUv.x < 0.0 ? vColour : TEXTURE(uSampler, vUv) * vColour;
   if (uSolid != 0) {
     if (c.a < 0.5) discard;
     c.a = 1.0;
   }
-  outColour = c;
-}
-)";
-const char* kVertex120 = R"(#version 120
-attribute vec2 aPos;
-attribute vec2 aUv;
-attribute vec4 aColour;
-uniform vec2 uViewport;
-varying vec2 vUv;
-varying vec4 vColour;
-void main() {
-  vUv = aUv;
-  vColour = aColour;
-  gl_Position = vec4(aPos.x / uViewport.x * 2.0 - 1.0, 1.0 - aPos.y / uViewport.y * 2.0, 0.0, 1.0);
-}
-)";
-const char* kFragment120 = R"(#version 120
-varying vec2 vUv;
-varying vec4 vColour;
-uniform sampler2D uSampler;
-uniform int uSolid;
-void main() {
-  vec4 c = vUv.x < 0.0 ? vColour : texture2D(uSampler, vUv) * vColour;
-  if (uSolid != 0) {
-    if (c.a < 0.5) discard;
-    c.a = 1.0;
-  }
-  gl_FragColor = c;
+  FRAG_COLOUR = c;
 }
 )";
 
-GLuint Compile(GLenum type, const char* src) {
+GLuint Compile(GLenum type, bool core, const char* body) {
+  const char* parts[] = {core ? kHeader330 : kHeader120, body};
   GLuint s = glCreateShader(type);
-  glShaderSource(s, 1, &src, nullptr);
+  glShaderSource(s, 2, parts, nullptr);
   glCompileShader(s);
   GLint ok = 0;
   glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -187,8 +180,8 @@ GLuint Compile(GLenum type, const char* src) {
 }
 
 GLuint LinkProgram(bool core) {
-  GLuint vs = Compile(GL_VERTEX_SHADER, core ? kVertex330 : kVertex120);
-  GLuint fs = Compile(GL_FRAGMENT_SHADER, core ? kFragment330 : kFragment120);
+  GLuint vs = Compile(GL_VERTEX_SHADER, core, kVertexBody);
+  GLuint fs = Compile(GL_FRAGMENT_SHADER, core, kFragmentBody);
   if (!vs || !fs) {
     if (vs) glDeleteShader(vs);
     if (fs) glDeleteShader(fs);
