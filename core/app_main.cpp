@@ -89,8 +89,21 @@ Text BufferText(const char* buffer, size_t size) {
 }
 
 Font LoadEmbeddedFont(int pixelSize) { return LoadFont(FindResource("mono.dll"), pixelSize); }
-Image LoadEmbeddedImage(const char* name) { return LoadImagePng(FindResource(name)); }
-Sound LoadEmbeddedSound(const char* name) { return LoadSound(FindResource(name)); }
+
+// The embedded interface images and sounds, by the asset they fill.
+constexpr std::pair<Image UiAssets::*, const char*> kInterfaceImages[] = {
+    {&UiAssets::PendingMarkImage, "res\\angolino.png"},
+    {&UiAssets::HoverPointerImage, "res\\triangolino2.png"},
+    {&UiAssets::EmptySlotImage, "res\\vuoto.png"},
+    {&UiAssets::UntrustedMarkImage, "res\\untrusted.png"},
+    {&UiAssets::ArpImage, "res\\arp.png"},
+    {&UiAssets::TruncationArrowImage, "res\\freccia.png"},
+};
+constexpr std::pair<Sound UiAssets::*, const char*> kSounds[] = {
+    {&UiAssets::SoundConfirm, "piccolo.wav"}, {&UiAssets::SoundClick, "medio.wav"},
+    {&UiAssets::SoundToggle, "lungo.wav"},    {&UiAssets::SoundNewDevice, "nuovo.wav"},
+    {&UiAssets::SoundShutter, "shut.wav"},
+};
 
 void SetLocalIp(Text ip) {
   ScopedLock lock(Mutexes().StatusMutex);
@@ -364,18 +377,10 @@ void StartUp() {
   Flip();
   if (!OuiDatabaseLoaded()) LoadOuiDatabase();
 
-  assets.PendingMarkImage = LoadEmbeddedImage("res\\angolino.png");
-  assets.HoverPointerImage = LoadEmbeddedImage("res\\triangolino2.png");
-  assets.EmptySlotImage = LoadEmbeddedImage("res\\vuoto.png");
-  assets.UntrustedMarkImage = LoadEmbeddedImage("res\\untrusted.png");
-  assets.ArpImage = LoadEmbeddedImage("res\\arp.png");
-  assets.TruncationArrowImage = LoadEmbeddedImage("res\\freccia.png");
+  for (const auto& [image, name] : kInterfaceImages)
+    assets.*image = LoadImagePng(FindResource(name));
   LoadCodeIcons();
-  assets.SoundConfirm = LoadEmbeddedSound("piccolo.wav");
-  assets.SoundClick = LoadEmbeddedSound("medio.wav");
-  assets.SoundToggle = LoadEmbeddedSound("lungo.wav");
-  assets.SoundNewDevice = LoadEmbeddedSound("nuovo.wav");
-  assets.SoundShutter = LoadEmbeddedSound("shut.wav");
+  for (const auto& [sound, name] : kSounds) assets.*sound = LoadSound(FindResource(name));
 
   ProbeEngineInit();
   s.DhcpListenerActive = DhcpListenerStart();

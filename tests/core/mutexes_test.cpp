@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
 
 namespace tarvolis {
@@ -32,36 +33,28 @@ using LockOrderDeathTest = ::testing::Test;
 TEST_F(LockOrderDeathTest, WrongOrdersAbortNamingBothMutexes) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   CoreMutexes& m = Mutexes();
-  EXPECT_DEATH(
-      {
-        ScopedLock inner(m.HostCacheMutex);
-        ScopedLock status(m.StatusMutex);
-      },
-      "taking StatusMutex while holding HostCacheMutex");
-  EXPECT_DEATH(
-      {
-        ScopedLock a(m.TrustFileMutex);
-        ScopedLock b(m.IconOverrideMutex);
-      },
-      "taking IconOverrideMutex while holding TrustFileMutex");
-  EXPECT_DEATH(
-      {
-        ScopedLock status(m.StatusMutex);
-        ScopedLock queue(m.QueueMutex);
-      },
-      "taking QueueMutex while holding StatusMutex");
-  EXPECT_DEATH(
-      {
-        ScopedLock queue(m.QueueMutex);
-        ScopedLock status(m.StatusMutex);
-      },
-      "taking StatusMutex while holding QueueMutex");
-  EXPECT_DEATH(
-      {
-        ScopedLock dhcp(m.DhcpCacheMutex);
-        ScopedLock host(m.HostCacheMutex);
-      },
-      "taking HostCacheMutex while holding DhcpCacheMutex");
+  struct Case {
+    OrderedMutex& held;
+    OrderedMutex& taken;
+  };
+  const Case cases[] = {
+      {m.HostCacheMutex, m.StatusMutex},      // one of the six before StatusMutex
+      {m.TrustFileMutex, m.IconOverrideMutex},  // two of the six together
+      {m.StatusMutex, m.QueueMutex},          // QueueMutex never nests
+      {m.QueueMutex, m.StatusMutex},
+      {m.DhcpCacheMutex, m.HostCacheMutex},   // nor DhcpCacheMutex
+      {m.QueueMutex, m.DhcpCacheMutex},
+  };
+  for (const Case& c : cases) {
+    const std::string message =
+        std::string("taking ") + c.taken.name() + " while holding " + c.held.name();
+    EXPECT_DEATH(
+        {
+          ScopedLock first(c.held);
+          ScopedLock second(c.taken);
+        },
+        message);
+  }
 }
 #endif
 
