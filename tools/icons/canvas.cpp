@@ -112,6 +112,15 @@ Canvas::Canvas(int width, int height)
   Place(0, 0, std::min(width, height));
 }
 
+Canvas Canvas::FromPixmap(int width, int height, const std::vector<uint8_t>& rgba) {
+  Canvas canvas(width, height);
+  for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) {
+    canvas.tone_[i] = std::max({rgba[i * 4], rgba[i * 4 + 1], rgba[i * 4 + 2]}) / 255.0;
+    canvas.alpha_[i] = rgba[i * 4 + 3] / 255.0;
+  }
+  return canvas;
+}
+
 void Canvas::Place(double x, double y, double size) {
   ox_ = x;
   oy_ = y;

@@ -45,6 +45,8 @@ Shape Grow(const Shape& shape, double d);
 class Canvas {
  public:
   Canvas(int width, int height);
+  // A canvas holding decoded RGBA pixels (brightness as tone).
+  static Canvas FromPixmap(int width, int height, const std::vector<uint8_t>& rgba);
 
   int width() const { return width_; }
   int height() const { return height_; }

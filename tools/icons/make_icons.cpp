@@ -1,17 +1,23 @@
 // Draws every device-type and operating-system icon of the code tables into PNG files, and a
 // contact sheet of all of them with each code under its icon.
 //
-//   make_icons FONT OUTPUT_DIR SHEET_PNG
+//   make_icons FONT OUTPUT_DIR SHEET_PNG [NAME=PNG_FILE ...]
 //
 // Each icon is written as OUTPUT_DIR/<resource name with "/">, e.g. OUTPUT_DIR/res/tv.png.
+// NAME=PNG_FILE names an image that another folder embeds under that name (an interface image
+// the tables share); the sheet shows that file in place of the drawing.
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "identify/device_types.h"
 #include "identify/os_codes.h"
+#include "platform/png_codec.h"
 #include "tools/icons/canvas.h"
 #include "tools/icons/pictograms.h"
 
@@ -30,7 +36,21 @@ std::string FileName(std::string resource) {
   return resource;
 }
 
+// Images embedded by another folder, by resource name with "/".
+std::map<std::string, std::string> g_shared;
+
 icons::Canvas Render(const Icon& icon) {
+  const auto shared = g_shared.find(FileName(icon.resource));
+  if (shared != g_shared.end()) {
+    std::ifstream file(shared->second, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), {});
+    const tarvolis::Pixmap image = tarvolis::DecodePng(bytes);
+    if (image.empty()) {
+      std::fprintf(stderr, "make_icons: cannot read %s\n", shared->second.c_str());
+      std::exit(1);
+    }
+    return icons::Canvas::FromPixmap(image.width, image.height, image.rgba);
+  }
   icons::Canvas canvas = icon.os ? icons::Canvas(icons::kOsIconSize, icons::kOsIconSize)
                                  : icons::Canvas(icons::kTypeIconWidth, icons::kTypeIconHeight);
   if (!icons::DrawPictogram(icon.resource, canvas)) {
@@ -66,9 +86,18 @@ bool WriteSheet(const std::vector<Icon>& list, const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: make_icons FONT OUTPUT_DIR SHEET_PNG\n");
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: make_icons FONT OUTPUT_DIR SHEET_PNG [NAME=PNG_FILE ...]\n");
     return 2;
+  }
+  for (int i = 4; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const size_t eq = arg.find('=');
+    if (eq == std::string::npos) {
+      std::fprintf(stderr, "make_icons: expected NAME=PNG_FILE, got %s\n", argv[i]);
+      return 2;
+    }
+    g_shared[arg.substr(0, eq)] = arg.substr(eq + 1);
   }
   if (!icons::LoadFont(argv[1])) {
     std::fprintf(stderr, "make_icons: cannot load font %s\n", argv[1]);
@@ -84,6 +113,7 @@ int main(int argc, char** argv) {
   for (const Icon& icon : list) {
     const std::string name = FileName(icon.resource);
     if (!written.insert(name).second) continue;  // shared by two codes
+    if (g_shared.count(name) != 0) continue;  // embedded by another folder
     const std::filesystem::path file = out / name;
     std::error_code error;
     std::filesystem::create_directories(file.parent_path(), error);
