@@ -9,11 +9,13 @@
 #include <linux/rtnetlink.h>
 #include <sys/socket.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <functional>
 #include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tarvolis {
@@ -337,7 +339,7 @@ ArpRow Arp(const char* ip, const std::vector<uint8_t>& mac, uint32_t type, uint3
 
 class FakeSystem : public NeighbourSystem {
  public:
-  uint64_t NowMs() override { return now; }
+  uint64_t NowMs() override { return now.load(); }
   void SleepMs(int ms) override {
     log.push_back("sleep " + std::to_string(ms));
     now += static_cast<uint64_t>(ms > 0 ? ms : 0);
@@ -377,7 +379,7 @@ class FakeSystem : public NeighbourSystem {
     return echoAnswers;
   }
 
-  uint64_t now = 10000;
+  std::atomic<uint64_t> now{10000};
   bool api = true;
   bool neighboursReadable = true;
   bool arpReadable = true;
@@ -390,7 +392,7 @@ class FakeSystem : public NeighbourSystem {
   bool echoAnswers = false;
   std::function<void()> onSleep, onArp, onEcho;
   std::vector<std::string> log;
-  int apiLookups = 0, neighbourReads = 0, arpReads = 0, routeLookups = 0;
+  std::atomic<int> apiLookups{0}, neighbourReads{0}, arpReads{0}, routeLookups{0};
 };
 
 class NeighbourOps : public testing::Test {
@@ -667,6 +669,28 @@ TEST_F(NeighbourOps, CallbackRunsWithoutTheArpTableLock) {
   });
   EXPECT_TRUE(finished);
   EXPECT_EQ(lookup.get(), 1);
+}
+
+// Scan workers look up hosts at once while the caches age and refresh underneath them.
+TEST_F(NeighbourOps, ConcurrentLookupsShareTheCaches) {
+  sys.neighbours = {Row("192.168.77.30", kMacA, NUD_REACHABLE)};
+  sys.arp = {Arp("192.168.77.30", kMacA, kArpTypeDynamic)};
+  std::atomic<int> found{0};
+  std::vector<std::thread> workers;
+  for (int t = 0; t < 8; ++t) {
+    workers.emplace_back([&, t] {
+      for (int i = 0; i < 200; ++i) {
+        char out[32];
+        if (ArpCacheMac("192.168.77.30", out) && std::strcmp(out, "00:11:32:4A:77:30") == 0) ++found;
+        if (NeighbourState("192.168.77.30") != 2) --found;
+        if (GetBestIfIndex() != static_cast<int>(kEth)) --found;
+        if (t == 0) sys.now += 100;  // the caches expire now and then
+      }
+    });
+  }
+  for (std::thread& w : workers) w.join();
+  EXPECT_EQ(found.load(), 8 * 200);
+  EXPECT_GT(sys.arpReads.load(), 1);
 }
 
 TEST_F(NeighbourOps, MissingCallbackDoesNothing) {
