@@ -5,7 +5,6 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -316,48 +315,6 @@ TEST(MdnsQueryTest, ReverseNamesRoundTrip) {
   EXPECT_EQ(ip, Ip("192.168.77.40"));
   for (const char* bad : {"", "1.2.3", "1.2.3.256.in-addr.arpa", "1.2.3.4x.in-addr.arpa", "0001.2.3.4"})
     EXPECT_FALSE(ParseReverseNamePrefix(bad, &ip)) << bad;
-}
-
-}  // namespace
-}  // namespace tarvolis
-
-namespace tarvolis {
-namespace {
-
-std::vector<unsigned char> Fixture(const char* name) {
-  std::vector<unsigned char> bytes;
-  if (FILE* f = std::fopen((std::string(TARVOLIS_FIXTURES) + "/names/" + name).c_str(), "rb")) {
-    int c;
-    while ((c = std::fgetc(f)) != EOF) bytes.push_back(static_cast<unsigned char>(c));
-    std::fclose(f);
-  }
-  return bytes;
-}
-
-// Replies captured from the lab's avahi-daemon (legacy unicast, compressed names).
-TEST_F(MdnsReplyTest, CapturedServiceReplyCutAtEveryLength) {
-  const auto reply = Fixture("avahi_airplay_reply.bin");
-  ASSERT_EQ(reply.size(), 152u);
-  // PTR to the instance ends at 67, TXT at 105, SRV at 136, the A record at 152.
-  for (size_t len = 0; len <= reply.size(); ++len) {
-    ResetEngineTablesForTest();
-    const std::vector<unsigned char> cut(reply.begin(), reply.begin() + static_cast<long>(len));
-    ParseMdnsReply(cut.data(), static_cast<int32_t>(len), Ip("192.168.77.41"));
-    const THostInfo r = Record("192.168.77.41");
-    const int32_t priority = len == 152 ? kNameMdnsSrvWithA : len >= 136 ? kNameMdnsA : len >= 67 ? kNameDnsSdInstance : 0;
-    EXPECT_EQ(r.priority, priority) << "cut at " << len;
-    EXPECT_STREQ(r.name, priority ? "Lab Airplay Box" : "") << "cut at " << len;
-    EXPECT_STREQ(r.info, len >= 105 ? "LabTV4,1" : "") << "cut at " << len;
-    EXPECT_EQ(r.darwinVersion, len >= 105 ? 21 : 0) << "cut at " << len;
-  }
-}
-
-TEST_F(MdnsReplyTest, CapturedReversePointerReply) {
-  const auto reply = Fixture("avahi_reverse_reply.bin");
-  ASSERT_FALSE(reply.empty());
-  ParseMdnsReply(reply.data(), static_cast<int32_t>(reply.size()), Ip("192.168.77.41"));
-  EXPECT_STREQ(Record("192.168.77.41").name, "lab-mdns41");
-  EXPECT_EQ(Record("192.168.77.41").priority, kNameReversePtrMulticast);
 }
 
 }  // namespace

@@ -1,0 +1,92 @@
+// Replies captured from the lab's real daemons (avahi-daemon, nmbd, snmpd), read by the parsers
+// whole and cut at every length.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "probes/engine_core.h"
+#include "probes/multicast_discovery.h"
+#include "probes/netbios.h"
+#include "probes/snmp.h"
+
+namespace tarvolis {
+namespace {
+
+std::vector<unsigned char> Fixture(const char* name) {
+  std::vector<unsigned char> bytes;
+  if (FILE* f = std::fopen((std::string(TARVOLIS_FIXTURES) + "/names/" + name).c_str(), "rb")) {
+    int c;
+    while ((c = std::fgetc(f)) != EOF) bytes.push_back(static_cast<unsigned char>(c));
+    std::fclose(f);
+  }
+  return bytes;
+}
+
+THostInfo Record(const char* ip) {
+  THostInfo info{};
+  CopyHostInfo(inet_addr(ip), &info);
+  return info;
+}
+
+class CapturedReplyTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ProbeEngineInit(); }
+};
+
+TEST_F(CapturedReplyTest, AvahiServiceReplyCutAtEveryLength) {
+  const auto reply = Fixture("avahi_airplay_reply.bin");
+  ASSERT_EQ(reply.size(), 152u);
+  // PTR to the instance ends at 67, TXT at 105, SRV at 136, the A record at 152.
+  for (size_t len = 0; len <= reply.size(); ++len) {
+    ResetEngineTablesForTest();
+    const std::vector<unsigned char> cut(reply.begin(), reply.begin() + static_cast<long>(len));
+    ParseMdnsReply(cut.data(), static_cast<int32_t>(len), inet_addr("192.168.77.41"));
+    const THostInfo r = Record("192.168.77.41");
+    const int32_t priority = len == 152  ? kNameMdnsSrvWithA
+                             : len >= 136 ? kNameMdnsA
+                             : len >= 67  ? kNameDnsSdInstance
+                                          : 0;
+    EXPECT_EQ(r.priority, priority) << "cut at " << len;
+    EXPECT_STREQ(r.name, priority ? "Lab Airplay Box" : "") << "cut at " << len;
+    EXPECT_STREQ(r.info, len >= 105 ? "LabTV4,1" : "") << "cut at " << len;
+    EXPECT_EQ(r.darwinVersion, len >= 105 ? 21 : 0) << "cut at " << len;
+  }
+}
+
+TEST_F(CapturedReplyTest, AvahiReversePointerReply) {
+  ResetEngineTablesForTest();
+  const auto reply = Fixture("avahi_reverse_reply.bin");
+  ASSERT_EQ(reply.size(), 74u);
+  ParseMdnsReply(reply.data(), static_cast<int32_t>(reply.size()), inet_addr("192.168.77.41"));
+  EXPECT_STREQ(Record("192.168.77.41").name, "lab-mdns41");
+  EXPECT_EQ(Record("192.168.77.41").priority, kNameReversePtrMulticast);
+}
+
+TEST_F(CapturedReplyTest, NmbdNodeStatusCutAtEveryLength) {
+  const auto reply = Fixture("nmbd_node_status_reply.bin");
+  ASSERT_EQ(reply.size(), 229u);
+  for (size_t len = 0; len <= reply.size(); ++len) {
+    const std::vector<unsigned char> cut(reply.begin(), reply.begin() + static_cast<long>(len));
+    char name[32];
+    // The first entry, LABNAS42<00>, is whole from 75 bytes on.
+    EXPECT_EQ(ParseNbstatName(cut.data(), len, name, sizeof name), len >= 75) << "cut at " << len;
+    EXPECT_STREQ(name, len >= 75 ? "LABNAS42" : "") << "cut at " << len;
+  }
+}
+
+TEST_F(CapturedReplyTest, SnmpdSysNameCutAtEveryLength) {
+  const auto reply = Fixture("snmpd_sysname_reply.bin");
+  ASSERT_EQ(reply.size(), 55u);
+  for (size_t len = 0; len <= reply.size(); ++len) {
+    const std::vector<unsigned char> cut(reply.begin(), reply.begin() + static_cast<long>(len));
+    char name[64];
+    EXPECT_EQ(ParseSnmpSysName(cut.data(), len, name, sizeof name), len == reply.size()) << "cut at " << len;
+    EXPECT_STREQ(name, len == reply.size() ? "lab-switch43" : "") << "cut at " << len;
+  }
+}
+
+}  // namespace
+}  // namespace tarvolis
