@@ -78,7 +78,7 @@ bool ShowsPhaseBanner(const WindowImage& w) {
   return yellow > kPhaseBanner.w * kPhaseBanner.h / 2 && stripe > kPhaseStripe.w * 40;
 }
 
-TEST(WaitingScreen, AnAddressAppearingStartsTheCyclesAndTheSecondOneWakesTheSubnet) {
+TEST(WaitingScreen, AnAddressAppearingRunsTheCyclesAndAFrameTakesTheCloseRequest) {
   VirtualDisplay display;
   ASSERT_TRUE(display.ok()) << "Xvfb did not start";
   ProgramUnderTest program(display, {});
@@ -102,6 +102,12 @@ TEST(WaitingScreen, AnAddressAppearingStartsTheCyclesAndTheSecondOneWakesTheSubn
   if (!ShowsPhaseBanner(*wake)) wake->SavePpm("phase_banner_failure.ppm");
   EXPECT_TRUE(ShowsPhaseBanner(*wake)) << program.Output();
   EXPECT_TRUE(program.Running());
+
+  // The waits of cycle 2 read no window event; the close request is taken by the next frame.
+  ASSERT_TRUE(program.RequestClose());
+  const std::optional<int> code = program.WaitForExit(30000);
+  ASSERT_TRUE(code.has_value()) << "the close request did not end the program";
+  EXPECT_EQ(*code, 0) << program.Output();
 }
 
 }  // namespace
