@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -43,6 +45,13 @@ std::string DeviceFile(const char* device, const std::string& file) {
 long FileSize(const std::string& path) {
   struct stat st{};
   return stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
+}
+
+// The last n bytes of a file ("" when it is shorter).
+std::string Tail(const std::string& path, long n) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return static_cast<long>(all.size()) < n ? "" : all.substr(all.size() - static_cast<size_t>(n));
 }
 
 // Datagrams that reached one of nbcount's ports: the discard port gets 1 byte, mDNS 46, SSDP 94.
@@ -155,11 +164,13 @@ TEST_F(NeighLab, EnumerationListsOnlyDevicesOfTheLocalSubnet) {
 TEST_F(NeighLab, TcpConnectStateTellsOpenRefusedAndSilent) {
   EXPECT_EQ(TcpConnectState(kOpen, 7030, 700), 1);
   EXPECT_EQ(TcpConnectState(kOpen, 7031, 700), 2);
-  const uint64_t start = EngineNowMs();
-  EXPECT_EQ(TcpConnectState(kSilent, 7030, 250), 0);
-  const uint64_t ms = EngineNowMs() - start;
-  EXPECT_GE(ms, 240u);
-  EXPECT_LT(ms, 400u);
+  for (const char* ip : {kSilent, kAbsent}) {
+    const uint64_t start = EngineNowMs();
+    EXPECT_EQ(TcpConnectState(ip, 7030, 250), 0) << ip;
+    const uint64_t ms = EngineNowMs() - start;
+    EXPECT_GE(ms, 240u) << ip;
+    EXPECT_LT(ms, 400u) << ip;
+  }
 }
 
 // Three datagrams per host and round; the clamped sweep covers 1-254 once.
@@ -187,6 +198,15 @@ TEST_F(NeighLab, WakeSweepSendsThreeDatagramsPerHostAndRound) {
       EXPECT_GE(rows, 1) << c.what;
     }
   }
+  // What arrived is exactly the stimulation: the mDNS services query and the SSDP search.
+  const std::string mdns = Tail(DeviceFile("nbcount", "count-5353"), 46);
+  EXPECT_EQ(mdns, std::string("\0\0\0\0\0\1\0\0\0\0\0\0\x09_services\x07_dns-sd\x04_udp\x05local\0"
+                              "\0\x0c\x80\x01",
+                              46));
+  EXPECT_EQ(Tail(DeviceFile("nbcount", "count-1900"), 94),
+            "M-SEARCH * HTTP/1.1\r\nHOST: 239.255.255.250:1900\r\nMAN: \"ssdp:discover\"\r\nMX: 1\r\n"
+            "ST: ssdp:all\r\n\r\n");
+  EXPECT_EQ(Tail(DeviceFile("nbcount", "count-9"), 1), std::string(1, '\0'));
 }
 
 }  // namespace
