@@ -26,6 +26,7 @@
 #include "probes/byte_reader.h"
 #include "probes/engine_core.h"
 #include "probes/icmp.h"
+#include "probes/multicast_discovery.h"
 #include "probes/net_socket.h"
 
 namespace tarvolis {
@@ -39,18 +40,13 @@ constexpr uint16_t kDiscardPort = 9;
 constexpr uint16_t kMdnsPort = 5353;
 constexpr uint16_t kSsdpPort = 1900;
 
-// "_services._dns-sd._udp.local", type PTR, class IN with the unicast-response bit.
-constexpr unsigned char kServicesQuery[46] = {
-    0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0,                                 // header, one question
-    9, '_', 's', 'e', 'r', 'v', 'i', 'c', 'e', 's',                     //
-    7, '_', 'd', 'n', 's', '-', 's', 'd',                               //
-    4, '_', 'u', 'd', 'p',                                              //
-    5, 'l', 'o', 'c', 'a', 'l', 0,                                      //
-    0x00, 0x0c, 0x80, 0x01};                                            // PTR, IN | unicast
+// The SSDP search of the stimulation: no user agent.
 constexpr char kSsdpSearch[] =
     "M-SEARCH * HTTP/1.1\r\nHOST: 239.255.255.250:1900\r\nMAN: \"ssdp:discover\"\r\nMX: 1\r\n"
     "ST: ssdp:all\r\n\r\n";
 static_assert(sizeof kSsdpSearch - 1 == 94);
+
+constexpr const char* kServicesName = "_services._dns-sd._udp.local";
 
 constexpr int kStimulatedWaitMs = 600;  // after stimulating an unconfirmed entry
 constexpr int kEchoLimitMs = 400;
@@ -356,6 +352,21 @@ Neighbour MakeNeighbour(uint32_t ip, const unsigned char* mac, int state) {
   return n;
 }
 
+// The mDNS query of the stimulation: the services PTR query asking for a unicast answer.
+struct ServicesQuery {
+  unsigned char bytes[64];
+  size_t size;
+};
+const ServicesQuery& StimulationQuery() {
+  static const ServicesQuery query = [] {
+    ServicesQuery q{};
+    const int32_t n = BuildMdnsQuery(kServicesName, 1, q.bytes, sizeof q.bytes);
+    q.size = n > 0 ? static_cast<size_t>(n) : 0;
+    return q;
+  }();
+  return query;
+}
+
 void SendDatagram(int fd, uint32_t ip, uint16_t port, const void* data, size_t size) {
   sockaddr_in to{};
   to.sin_family = AF_INET;
@@ -367,7 +378,7 @@ void SendDatagram(int fd, uint32_t ip, uint16_t port, const void* data, size_t s
 void SendStimulation(int fd, uint32_t ip) {
   const unsigned char zero = 0;
   SendDatagram(fd, ip, kDiscardPort, &zero, 1);
-  SendDatagram(fd, ip, kMdnsPort, kServicesQuery, sizeof kServicesQuery);
+  SendDatagram(fd, ip, kMdnsPort, StimulationQuery().bytes, StimulationQuery().size);
   SendDatagram(fd, ip, kSsdpPort, kSsdpSearch, sizeof kSsdpSearch - 1);
 }
 
@@ -399,7 +410,7 @@ void SweepSend(SocketFd& fd, uint32_t ip, uint16_t port, const void* data, size_
 void SweepStimulate(SocketFd& fd, uint32_t ip) {
   const unsigned char zero = 0;
   SweepSend(fd, ip, kDiscardPort, &zero, 1);
-  SweepSend(fd, ip, kMdnsPort, kServicesQuery, sizeof kServicesQuery);
+  SweepSend(fd, ip, kMdnsPort, StimulationQuery().bytes, StimulationQuery().size);
   SweepSend(fd, ip, kSsdpPort, kSsdpSearch, sizeof kSsdpSearch - 1);
 }
 
