@@ -20,6 +20,7 @@
 #include "probes/arp.h"
 #include "probes/engine_core.h"
 #include "probes/net_socket.h"
+#include "tests/probes/engine_core_ip.h"
 #include "tests/support/lab_guard.h"
 
 namespace tarvolis {
@@ -32,11 +33,7 @@ constexpr const char* kSilent = "192.168.77.23";
 constexpr const char* kTrickle = "192.168.77.24";
 constexpr const char* kNobody = "192.168.77.29";
 
-uint32_t Ip(const char* text) {
-  uint32_t ip = 0;
-  EXPECT_TRUE(ParseIpv4(text, &ip)) << text;
-  return ip;
-}
+using test::Ip;
 
 // Removes the kernel's neighbour entry for ip, so that the next resolution really asks the wire.
 void ForgetNeighbour(uint32_t ip) {

@@ -8,14 +8,12 @@
 #include <thread>
 #include <vector>
 
+#include "tests/probes/engine_core_ip.h"
+
 namespace tarvolis {
 namespace {
 
-uint32_t Ip(const char* text) {
-  in_addr a{};
-  EXPECT_EQ(inet_pton(AF_INET, text, &a), 1) << text;
-  return a.s_addr;
-}
+using test::Ip;
 
 class EngineTables : public testing::Test {
  protected:
