@@ -414,7 +414,7 @@ int HttpGet(const char* host, int port, const char* path, char* out, int ms) {
 
   // Ends at close, error, a receive wait of ms without data, a full buffer, or 2 x ms in all:
   // a peer that trickles bytes cannot hold the caller longer than that.
-  const Deadline overall(ms > 0 ? 2 * ms : 0);
+  const Deadline overall(ms > 0 ? 2 * std::min(ms, 0x3fffffff) : 0);
   size_t got = 0;
   const size_t cap = kHttpGetBufferSize - 1;
   while (got < cap && !overall.Passed()) {
