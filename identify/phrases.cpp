@@ -1,5 +1,6 @@
 #include "identify/phrases.h"
 
+#include <iterator>
 #include <vector>
 
 #include "identify/text_keys.h"
@@ -188,6 +189,7 @@ Text StripCategoryWords(TextView description) {
   static constexpr TextView kCategoryWords[] = {u"ROUTER",     u"MODEM",  u"ACCESSPOINT",
                                                 u"GATEWAY",    u"SMARTPHONE", u"TABLET",
                                                 u"STAMPANTE",  u"IP-CAM", u"TELEVISORE"};
+  static_assert(std::size(kCategoryWords) == 9);
   Text text = Trim(description);
   if (text.empty()) return Text();
   for (TextView category : kCategoryWords) {
@@ -239,6 +241,7 @@ Text RemoveRepeatedPhrase(TextView text, TextView phrase) {
 
 Text RemoveRepeatedWords(TextView text) {
   static constexpr TextView kAlwaysKept[] = {u"PRO", u"MAX", u"ULTRA", u"PLUS"};
+  static_assert(std::size(kAlwaysKept) == 4);
   std::vector<Text> kept;
   std::vector<Text> seen;
   for (Text& word : Words(Trim(text))) {
@@ -260,6 +263,7 @@ Text CleanModelText(TextView text) {
   static constexpr TextView kBrandPhrases[] = {u"MACBOOK PRO", u"MACBOOK AIR", u"MAC STUDIO",
                                                u"MAC MINI",    u"MAC PRO",     u"IMAC PRO",
                                                u"BROTHER",     u"APPLE"};
+  static_assert(std::size(kBrandPhrases) == 8);
   Text t = DropRepeatedWords(text);
   for (TextView phrase : kBrandPhrases) t = RemoveRepeatedPhrase(t, phrase);
   t = ReplaceUntilGone(RemoveRepeatedWords(t), u"  ", u" ");

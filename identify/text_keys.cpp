@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <iterator>
 
 namespace tarvolis {
 namespace {
@@ -284,6 +285,7 @@ bool IsMeaningfulHostName(TextView name) {
   if (upper == u"NO HOST" || upper == u"UNKNOWN" || upper == u"SCONOSCIUTO") return false;
   static constexpr TextView kGenericKeys[] = {u"ANDROID", u"IPHONE",  u"IPAD",  u"WINDOWS",
                                               u"DESKTOP", u"LAPTOP",  u"PHONE", u"SMARTPHONE"};
+  static_assert(std::size(kGenericKeys) == 8);
   const Text key = AlnumKey(t);
   if (key.size() <= 3) return false;
   for (TextView generic : kGenericKeys) {
