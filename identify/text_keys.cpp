@@ -58,6 +58,8 @@ constexpr UpperRun kUpperRuns[] = {
     {0xA7F6, 0xA7F6, 1, -1}, {0xAB53, 0xAB53, 1, -928},
 };
 
+static_assert(std::size(kUpperRuns) == 138);
+
 constexpr std::array<char16_t, 0x10000> MakeUpperTable() {
   std::array<char16_t, 0x10000> table{};
   for (std::uint32_t c = 0; c < 0x10000; ++c) table[c] = static_cast<char16_t>(c);
@@ -70,6 +72,13 @@ constexpr std::array<char16_t, 0x10000> MakeUpperTable() {
 }
 
 constexpr std::array<char16_t, 0x10000> kUpperTable = MakeUpperTable();
+
+constexpr int CountMappings() {
+  int n = 0;
+  for (std::uint32_t c = 0; c < 0x10000; ++c) n += kUpperTable[c] != c ? 1 : 0;
+  return n;
+}
+static_assert(CountMappings() == 859, "one entry per simple mapping of the listed blocks");
 
 static_assert(kUpperTable[u'a'] == u'A' && kUpperTable[u'z'] == u'Z');
 static_assert(kUpperTable[0x00E0] == 0x00C0 && kUpperTable[0x00FF] == 0x0178);  // à, ÿ
