@@ -8,12 +8,15 @@
 #include <vector>
 
 #include "probes/engine_core.h"
+#include "tests/probes/host_names_test_support.h"
 #include "probes/multicast_discovery.h"
 #include "probes/netbios.h"
 #include "probes/snmp.h"
 
 namespace tarvolis {
 namespace {
+
+constexpr auto Record = test::HostRecord;
 
 std::vector<unsigned char> Fixture(const char* name) {
   std::vector<unsigned char> bytes;
@@ -23,12 +26,6 @@ std::vector<unsigned char> Fixture(const char* name) {
     std::fclose(f);
   }
   return bytes;
-}
-
-THostInfo Record(const char* ip) {
-  THostInfo info{};
-  CopyHostInfo(inet_addr(ip), &info);
-  return info;
 }
 
 class CapturedReplyTest : public ::testing::Test {

@@ -20,14 +20,13 @@
 #include <vector>
 
 #include "probes/engine_core.h"
+#include "tests/probes/host_names_test_support.h"
 
 namespace tarvolis {
 namespace {
 
-uint64_t NowMs() {
-  using namespace std::chrono;
-  return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
+using test::NowMs;
+constexpr auto Record = test::HostRecord;
 
 struct Resolved {
   int ret;
@@ -40,12 +39,6 @@ Resolved Resolve(const char* ip, int32_t size = 1024) {
   const uint64_t start = NowMs();
   const int ret = ResolveHostName(ip, out.data(), size);
   return {ret, out.c_str(), NowMs() - start};
-}
-
-THostInfo Record(const char* ip) {
-  THostInfo info{};
-  CopyHostInfo(inet_addr(ip), &info);
-  return info;
 }
 
 class NamesCascadeLab : public ::testing::Test {
@@ -95,10 +88,7 @@ TEST_F(NamesCascadeLab, ReverseMdnsAnswerEndsItsStepEarly) {
 
 // Multicast reverse queries for ip that the lab's mDNS listener heard from the scanner.
 int ReverseQueriesHeard(const std::string& reverseName) {
-  const char* scanner = std::getenv("TARVOLIS_LAB_SCANNER");
-  std::string lab = scanner ? scanner : "tvl-scan";
-  lab = lab.substr(0, lab.rfind('-'));
-  std::ifstream log("/var/lib/tarvolis-lab/" + lab + "/mdnslog53/log/python3.log");
+  std::istringstream log(test::LabDeviceLog("mdnslog53", "python3.log"));
   int n = 0;
   for (std::string line; std::getline(log, line);)
     if (line == "Q " + reverseName + " 12 8001 from 192.168.77.10") ++n;

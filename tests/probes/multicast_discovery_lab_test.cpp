@@ -15,37 +15,19 @@
 #include <vector>
 
 #include "probes/engine_core.h"
+#include "tests/probes/host_names_test_support.h"
 
 namespace tarvolis {
 namespace {
 
-uint64_t NowMs() {
-  using namespace std::chrono;
-  return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
-
-THostInfo Record(const char* ip) {
-  THostInfo info{};
-  CopyHostInfo(inet_addr(ip), &info);
-  return info;
-}
+using test::NowMs;
+constexpr auto Record = test::HostRecord;
 
 std::vector<std::string> Split(const std::string& list) {
   std::vector<std::string> items;
   std::istringstream in(list);
   for (std::string item; std::getline(in, item, ',');) items.push_back(item);
   return items;
-}
-
-// The log of a lab device's daemon, read from the lab's state folder.
-std::string DeviceLog(const std::string& device, const std::string& file) {
-  const char* scanner = std::getenv("TARVOLIS_LAB_SCANNER");
-  std::string lab = scanner ? scanner : "tvl-scan";
-  lab = lab.substr(0, lab.rfind('-'));
-  std::ifstream in("/var/lib/tarvolis-lab/" + lab + "/" + device + "/log/" + file);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 int CountLines(const std::string& text, const std::string& prefix) {
@@ -85,7 +67,7 @@ TEST_F(NamesDiscoveryLab, BrowseReadsNamesModelsAndAppleFactsOfTheAnnouncers) {
 // The questions the lab's mDNS listener heard from the scanner, in order.
 std::vector<std::string> ScannerQueries() {
   std::vector<std::string> names;
-  std::istringstream in(DeviceLog("mdnslog53", "python3.log"));
+  std::istringstream in(test::LabDeviceLog("mdnslog53", "python3.log"));
   for (std::string line; std::getline(in, line);) {
     const std::string suffix = " from 192.168.77.10";
     if (line.rfind("Q ", 0) != 0 || line.size() < suffix.size() ||
@@ -136,11 +118,11 @@ TEST_F(NamesDiscoveryLab, WsDiscoveryListsEachResponderOnceAndNeverItself) {
   // The responder answers twice: listed once.
   EXPECT_EQ(std::count(items.begin(), items.end(), "192.168.77.50"), 1) << out;
   EXPECT_EQ(std::count(items.begin(), items.end(), "192.168.77.10"), 0) << out;
-  EXPECT_NE(DeviceLog("wsdresp50", "python3.log").find("Probe from 192.168.77.10"), std::string::npos);
+  EXPECT_NE(test::LabDeviceLog("wsdresp50", "python3.log").find("Probe from 192.168.77.10"), std::string::npos);
 }
 
 TEST_F(NamesDiscoveryLab, UpnpDescriptionComesOnlyFromTheAnsweringHostAndOncePerWindow) {
-  const auto fetches = [] { return CountLines(DeviceLog("upnp45", "python3.log"), "GET /desc.xml from 192.168.77.10"); };
+  const auto fetches = [] { return CountLines(test::LabDeviceLog("upnp45", "python3.log"), "GET /desc.xml from 192.168.77.10"); };
   const int before = fetches();
   char name[256];
   // .46 names .45's description: it is not fetched, the SERVER keyword decides.
