@@ -1,0 +1,65 @@
+// Port knowledge and the slot rules driven by open ports.
+//
+// A PortList is the text of a port scan: decimal ports separated by "," (blanks around items
+// allowed), or a text starting with "Nessuna" when none is open.
+//
+// The slot rules refine an already registered slot s of the device table (core/device_table.h)
+// once its open ports are known. Every caller passes a slot below DeviceCount and holds
+// StatusMutex. Call orders:
+//   scan worker: Apple, 6100, Fire TV, 5000, HP, 8081 (Espressif), ZimaOS;
+//   pop-up scan: Apple, 6100, Fire TV, 8081, HP, ZimaOS;
+//   stimulation: Apple, 6100, Fire TV, HP, ZimaOS, 8081, then ApplyOldDlinkCamRule.
+// ApplyTpLinkBe3600Rule, ApplyAmazonFireTvRule and ApplyZimaServerRule are also run at
+// registration.
+#pragma once
+
+#include <cstdint>
+
+#include "identify/text.h"
+
+namespace tarvolis {
+
+// The description of a TCP port; "Servizio proprietario / non identificato" for any port without
+// a text of its own (0 and negative values included).
+Text PortServiceName(int32_t port);
+
+// Each port of the list followed by " (" + PortServiceName + ")", joined by ", ". The empty list,
+// a text starting with "Nessuna" and a list without any port above 0 are returned unchanged.
+Text PortsSummary(TextView list);
+
+// True when some item of the list, trimmed, reads as port. False for the empty list.
+bool PortListHas(TextView list, int32_t port);
+
+// 62078 open, or 49152 open behind a locally administered address: an iPhone or iPad (iOS).
+// ApplyTpLinkExtenderRule runs first; when it applies, nothing else is done.
+void ApplyApplePortRule(int32_t s, TextView ports);
+
+// Port 6100 on a randomised phone already taken for Android: an Android smartphone. Called only
+// when the ports hold 6100.
+void ApplyAndroidPort6100Rule(int32_t s);
+
+// An Amazon vendor with a Fire TV model or host name: Fire TV, Fire OS, trusted.
+void ApplyAmazonFireTvRule(int32_t s);
+
+// Port 5000 open: a possible web camera unless Apple or a known non-camera kind is evident, in
+// which case the guess is removed (and a Mac mini typed as such). Called only when the ports hold
+// 5000.
+void ApplyPort5000Rule(int32_t s);
+
+// 7680 open on an HP vendor: a desktop PC with Windows. 1 when applied, else 0.
+int32_t ApplyHpDesktopRule(int32_t s, TextView ports);
+
+// The " - " description with " (Opened)" marked on each Sonoff item not marked yet.
+Text MarkSonoffOpened(TextView description);
+
+// An Espressif vendor with 8081 open: its Sonoff items are marked opened. Called only when the
+// ports hold 8081.
+void ApplyEspressifRule(int32_t s);
+
+// A host announcing ZimaOS at the installation's ZimaServerAddress: a real ZimaOS server.
+void ApplyZimaServerRule(int32_t s);
+
+// A TP-Link vendor whose host names or model name the BE3600: that router.
+void ApplyTpLinkBe3600Rule(int32_t s);
+
+}  // namespace tarvolis
