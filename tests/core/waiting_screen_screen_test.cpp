@@ -1,5 +1,6 @@
 // The program without any network (a namespace with only loopback, so the local address is
-// 127.0.0.1) shows the network waiting screen and ends cleanly on the window-close request.
+// 127.0.0.1) shows the network waiting screen; once an address appears the scan cycles run, and
+// the close request and key "4" end the program cleanly.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -78,22 +79,26 @@ bool ShowsPhaseBanner(const WindowImage& w) {
   return yellow > kPhaseBanner.w * kPhaseBanner.h / 2 && stripe > kPhaseStripe.w * 40;
 }
 
-TEST(WaitingScreen, AnAddressAppearingRunsTheCyclesAndAFrameTakesTheCloseRequest) {
-  VirtualDisplay display;
-  ASSERT_TRUE(display.ok()) << "Xvfb did not start";
-  ProgramUnderTest program(display, {});
+// Waits for the waiting screen, then gives the namespace's own loopback a private address and a
+// default route: the program finds a network, while nothing it sends can leave the namespace.
+void StartWithLateNetwork(ProgramUnderTest& program) {
   ASSERT_TRUE(program.started()) << program.error();
   ASSERT_TRUE(program.WaitForWindow(30000)) << program.Output();
   ASSERT_TRUE(program.WaitForPixels(30000, ShowsWaitingScreen).has_value());
   const std::optional<WindowImage> waiting = program.Grab();
   ASSERT_TRUE(waiting && ShowsWaitingScreen(*waiting));
   EXPECT_FALSE(ShowsPhaseBanner(*waiting));
-
-  // A private address on the namespace's own loopback: the program finds a network, while
-  // nothing it sends can leave the namespace.
   ASSERT_TRUE(program.RunInProgramNamespace({"ip", "addr", "add", "192.168.77.10/24", "dev", "lo"}));
   ASSERT_TRUE(program.RunInProgramNamespace(
       {"ip", "route", "add", "default", "dev", "lo", "src", "192.168.77.10"}));
+}
+
+TEST(MainLoop, AnAddressAppearingRunsTheCyclesAndAFrameTakesTheCloseRequest) {
+  VirtualDisplay display;
+  ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+  ProgramUnderTest program(display, {});
+  StartWithLateNetwork(program);
+  if (HasFatalFailure()) return;
 
   // Cycle 1 (neighbours, discovery, the workers, the cycle end) runs without a wake phase;
   // cycle 2 begins with the wake and mDNS waits and their banner.
@@ -107,6 +112,19 @@ TEST(WaitingScreen, AnAddressAppearingRunsTheCyclesAndAFrameTakesTheCloseRequest
   ASSERT_TRUE(program.RequestClose());
   const std::optional<int> code = program.WaitForExit(30000);
   ASSERT_TRUE(code.has_value()) << "the close request did not end the program";
+  EXPECT_EQ(*code, 0) << program.Output();
+}
+
+TEST(MainLoop, KeyFourDuringTheCyclesEndsTheProgram) {
+  VirtualDisplay display;
+  ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+  ProgramUnderTest program(display, {});
+  StartWithLateNetwork(program);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(program.WaitForPixels(60000, ShowsPhaseBanner).has_value());
+  program.PressKey(0x34);  // XK_4
+  const std::optional<int> code = program.WaitForExit(30000);
+  ASSERT_TRUE(code.has_value()) << "key 4 did not end the program";
   EXPECT_EQ(*code, 0) << program.Output();
 }
 
