@@ -125,9 +125,9 @@ void ExitIfTerminationRequested() {
   if (TerminationRequested()) ExitProgram();
 }
 
-// True on a termination request or a pending window-close request. The waiting screen reads
-// the window events only for the close request: nothing else is handled while it is shown.
-bool QuitAskedWhileWaiting() {
+// Pops every pending window event; true when one is the close request or termination has been
+// requested.
+bool CloseOrTerminationAsked() {
   bool close = false;
   for (int event = PopWindowEvent(); event != kWindowEventNone; event = PopWindowEvent())
     if (event == kWindowEventClose) close = true;
@@ -147,7 +147,8 @@ void WaitForNetwork() {
     for (int64_t waited = 0; waited < 1000; waited += 20) {
       SleepMs(20);
       PollWindowSystem();
-      if (QuitAskedWhileWaiting()) ExitProgram();
+      // Only the close request matters here; no other window event is handled while waiting.
+      if (CloseOrTerminationAsked()) ExitProgram();
     }
     ip = GetLocalIp();
     SetLocalIp(ip);
@@ -245,13 +246,7 @@ void RunFrames(MainLoopState& loop) {
     PollWindowSystem();
     AdvanceTestDevices();
     HandleKeys();
-    for (int event = PopWindowEvent(); event != kWindowEventNone; event = PopWindowEvent()) {
-      if (event == kWindowEventClose || TerminationRequested()) {
-        QueueSound(Assets().SoundClick);
-        ExitProgram();
-      }
-    }
-    if (TerminationRequested()) {
+    if (CloseOrTerminationAsked()) {
       QueueSound(Assets().SoundClick);
       ExitProgram();
     }
