@@ -93,9 +93,9 @@ TEST_F(NeighLab, ResolvesLiveHostAndGivesUpOnAbsentOne) {
     ForgetNeighbour(kAbsent);
     EXPECT_EQ(Resolve(kAbsent, &r, &ms), "") << "api " << api;
     EXPECT_EQ(r, 0);
-    // Two queries of 300 ms and one 300 ms pause.
+    // Two queries of 300 ms and one 300 ms pause, plus the packet sockets' set-up.
     EXPECT_GE(ms, 850u);
-    EXPECT_LT(ms, 1400u);
+    EXPECT_LT(ms, 1500u);
   }
 }
 
