@@ -14,6 +14,8 @@
 #include <span>
 #include <string>
 
+#include "platform/png_codec.h"
+
 namespace tarvolis {
 
 // Blend modes. kBlendSolid ignores alpha and discards fully transparent texels (masking);
@@ -57,8 +59,11 @@ void DrawImage(Image image, double x, double y);
 int ImageWidth(Image image);
 int ImageHeight(Image image);
 
-// Grabs the back buffer (window pixels, from (0, 0)) and writes it to path as PNG with
-// compression level 5. False when there is no window, the grab fails or the write fails.
+// The back buffer as drawn so far in this frame, at the window's physical size, rows top to
+// bottom; an empty pixmap when there is no window or the grab fails.
+Pixmap GrabBackBuffer();
+// Grabs the back buffer and writes it to path as PNG with compression level 5. False when
+// there is no window, the grab fails or the write fails.
 bool SaveScreenshotPng(const std::string& path);
 
 }  // namespace tarvolis

@@ -539,20 +539,21 @@ int ImageHeight(Image image) {
   return R().images[static_cast<size_t>(image.id)].h;
 }
 
-bool SaveScreenshotPng(const std::string& path) {
+Pixmap GrabBackBuffer() {
   Renderer& rr = R();
-  if (!rr.haveContext || rr.drawableW <= 0 || rr.drawableH <= 0) return false;
-  render::Flush();
   Pixmap pm;
+  if (!rr.haveContext || rr.drawableW <= 0 || rr.drawableH <= 0) return pm;
+  render::Flush();
   pm.width = rr.drawableW;
   pm.height = rr.drawableH;
   pm.rgba.resize(static_cast<size_t>(pm.width) * pm.height * 4);
-  glFinish();
+  while (glGetError() != GL_NO_ERROR) {
+  }
   glReadBuffer(GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, pm.width, pm.height, GL_RGBA, GL_UNSIGNED_BYTE, pm.rgba.data());
-  if (glGetError() != GL_NO_ERROR) return false;
-  // GL rows run bottom to top; PNG rows top to bottom. The screen is opaque.
+  if (glGetError() != GL_NO_ERROR) return Pixmap{};
+  // GL rows run bottom to top; image rows top to bottom. The screen is opaque.
   const size_t stride = static_cast<size_t>(pm.width) * 4;
   std::vector<uint8_t> row(stride);
   for (int y = 0; y < pm.height / 2; ++y) {
@@ -563,7 +564,12 @@ bool SaveScreenshotPng(const std::string& path) {
     std::copy(row.data(), row.data() + stride, b);
   }
   for (size_t i = 3; i < pm.rgba.size(); i += 4) pm.rgba[i] = 255;
-  return WritePngFile(pm, path, 5);
+  return pm;
+}
+
+bool SaveScreenshotPng(const std::string& path) {
+  Pixmap pm = GrabBackBuffer();
+  return !pm.empty() && WritePngFile(pm, path, 5);
 }
 
 }  // namespace tarvolis

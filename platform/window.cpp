@@ -118,6 +118,8 @@ bool OpenWindow(int width, int height) {
   if (s.window) {
     render::Flush();
     SDL_SetWindowSize(s.window, width, height);
+    // Placed as a newly opened window would be (centred), so the larger window stays on screen.
+    SDL_SetWindowPosition(s.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
   } else if (!CreateWindow(width, height)) {
     return false;
   }

@@ -72,8 +72,14 @@ std::string Join(const std::vector<std::string>& v) {
   // Written before the window appears, so the test finds it once the window is there.
   RewriteLines("metrics.txt", {std::to_string(static_cast<int>(TextWidth(kText))),
                                std::to_string(static_cast<int>(TextHeight(kText)))});
-  if (!OpenWindow(kLogicalW * k, kLogicalH * k)) _exit(3);
+  // The double size is reached by resizing a window that has drawn already: its textures and
+  // glyphs must survive.
+  if (!OpenWindow(kLogicalW, kLogicalH)) _exit(3);
+  DrawScene(corner, large);
+  Flip();
+  if (k != 1 && !OpenWindow(kLogicalW * k, kLogicalH * k)) _exit(3);
   SetLogicalResolution(kLogicalW, kLogicalH);
+  if (WindowPixelWidth() != kLogicalW * k || GrabBackBuffer().width != kLogicalW * k) _exit(5);
   DrawScene(corner, large);
   SaveScreenshotPng("shot.png");
   Flip();
@@ -203,7 +209,7 @@ TEST_P(RendererScreen, DrawsGrabsMapsInputAndClosesCleanly) {
   EXPECT_EQ(textWidth % 4, 0);  // four equal whole advances
 
   auto shot = program.WaitForPixels(30000, [&](const WindowImage& w) {
-    return w.Count(Px(k, 100, 100, 50, 40), Rgb{200, 50, 50}) > 0;
+    return w.width() == kLogicalW * k && w.Count(Px(k, 100, 100, 50, 40), Rgb{200, 50, 50}) > 0;
   });
   ASSERT_TRUE(shot.has_value());
   CheckScene(*shot, k, textWidth, textHeight);

@@ -32,5 +32,20 @@ TEST(Sound, LoadsWavsRefusesOtherBytesAndPlaysOrStaysSilent) {
   }
 }
 
+// Without any usable audio device: sounds still load (so the start-up keeps its handles), and
+// playing gives no channel. Runs in a fresh process, as the device is opened once per process.
+TEST(Sound, WithoutAnAudioDeviceEverythingIsSilent) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+        bool opened = OpenAudio();
+        Sound s = LoadSound(FindResource("nuovo.wav"));
+        SoundChannel ch = PlaySound(s);
+        std::exit(!opened && s && ch == kNoChannel && !ChannelPlaying(ch) ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
 }  // namespace
 }  // namespace tarvolis
