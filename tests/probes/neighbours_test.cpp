@@ -180,6 +180,18 @@ TEST(NeighbourDump, MalformedDatagramsAreErrors) {
   }
 }
 
+// The second message is whole in memory but its end lies past the datagram's length: it must
+// not be read.
+TEST(NeighbourDump, MessageRunningPastTheDatagramIsNotRead) {
+  NetlinkBytes nl;
+  nl.Neighbour(1, "192.168.77.30", kMacA, NUD_REACHABLE);
+  nl.Neighbour(1, "192.168.77.31", kMacB, NUD_REACHABLE);
+  std::vector<NeighbourRow> rows;
+  EXPECT_EQ(ParseNeighbourDump(nl.bytes().data(), nl.bytes().size() - 4, 1, &rows), NetlinkParse::kError);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].ip, Ip("192.168.77.30"));
+}
+
 TEST(NeighbourDump, RowsWithoutAnIpv4DestinationAreSkipped) {
   NetlinkBytes nl;
   nl.Begin(RTM_NEWNEIGH, 1);
