@@ -46,6 +46,9 @@ inline constexpr int kFullScanConnectMs = 80;
 inline constexpr int kFullScanWorkers = 64;
 inline constexpr int kLastPort = 65535;
 
+// Tests: the number of workers the next full scans start (0 to 64; 64 is the normal figure).
+void SetPortScanWorkerLimitForTest(int32_t workers);
+
 }  // namespace tarvolis
 
 extern "C" {
