@@ -173,8 +173,13 @@ void CheckScene(const WindowImage& w, int k, int textWidth, int textHeight) {
 }
 
 void CheckScreenshot(const std::string& folder, const WindowImage& w, int k) {
-  std::string bytes = ReadAll(folder + "/shot.png");
-  Pixmap shot = DecodePng({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+  // The scene writes it after its window appears: wait until the whole file decodes.
+  Pixmap shot;
+  for (int i = 0; i < 500 && shot.empty(); ++i) {
+    std::string bytes = ReadAll(folder + "/shot.png");
+    shot = DecodePng({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+    if (shot.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
   ASSERT_FALSE(shot.empty()) << "no screenshot";
   EXPECT_EQ(shot.width, w.width());
   EXPECT_EQ(shot.height, w.height());
