@@ -49,33 +49,46 @@ class NamesCascadeLab : public ::testing::Test {
   }
 };
 
-// Each step finds the name of the device that only it can ask, with that source's priority.
+// Devices that only one step can name, with that step's result and priority.
+struct StepCase {
+  const char* what;
+  const char* ip;
+  const char* names;   // the result list
+  const char* stored;  // the host-information name
+  int32_t priority;
+};
+constexpr StepCase kStepCases[] = {
+    {"reverse mDNS", "192.168.77.41", "lab-mdns41", "lab-mdns41", kNameReversePtrMulticast},
+    {"NetBIOS node status", "192.168.77.42", "LABNAS42", "LABNAS42", kNameNetbios},
+    {"SNMP sysName", "192.168.77.43", "lab-switch43", "lab-switch43", kNameSnmpSysName},
+    {"reverse DNS", "192.168.77.44", "lab-printer44.lan", "lab-printer44", kNameReverseDns},
+    {"UPnP friendly name", "192.168.77.45", "Lab Media Renderer", "Lab Media Renderer", kNameUpnpFriendly},
+    {"SSDP keyword class", "192.168.77.46", "Roku", "Roku", kNameSsdpKeyword},
+    {"LLMNR reverse", "192.168.77.47", "lab-llmnr47", "lab-llmnr47", kNameReversePtrMulticast},
+    {"web title", "192.168.77.52", "Lab Camera Page", "Lab Camera Page", kNameHtmlTitle},
+};
+
+void ExpectStepResult(const StepCase& c, const Resolved& r) {
+  EXPECT_EQ(r.ret, 1) << c.what;
+  EXPECT_EQ(r.names, c.names) << c.what;
+  const THostInfo info = Record(c.ip);
+  EXPECT_STREQ(info.name, c.stored) << c.what;
+  EXPECT_EQ(info.priority, c.priority) << c.what;
+}
+
 TEST_F(NamesCascadeLab, EachStepFindsItsDevicesName) {
-  struct Case {
-    const char* what;
-    const char* ip;
-    const char* names;   // the result list
-    const char* stored;  // the host-information name
-    int32_t priority;
-  } cases[] = {
-      {"reverse mDNS", "192.168.77.41", "lab-mdns41", "lab-mdns41", kNameReversePtrMulticast},
-      {"NetBIOS node status", "192.168.77.42", "LABNAS42", "LABNAS42", kNameNetbios},
-      {"SNMP sysName", "192.168.77.43", "lab-switch43", "lab-switch43", kNameSnmpSysName},
-      {"reverse DNS", "192.168.77.44", "lab-printer44.lan", "lab-printer44", kNameReverseDns},
-      {"UPnP friendly name", "192.168.77.45", "Lab Media Renderer", "Lab Media Renderer", kNameUpnpFriendly},
-      {"SSDP keyword class", "192.168.77.46", "Roku", "Roku", kNameSsdpKeyword},
-      {"LLMNR reverse", "192.168.77.47", "lab-llmnr47", "lab-llmnr47", kNameReversePtrMulticast},
-      {"web title", "192.168.77.52", "Lab Camera Page", "Lab Camera Page", kNameHtmlTitle},
-  };
-  for (const Case& c : cases) {
-    const Resolved r = Resolve(c.ip);
-    EXPECT_EQ(r.ret, 1) << c.what;
-    EXPECT_EQ(r.names, c.names) << c.what;
-    const THostInfo info = Record(c.ip);
-    EXPECT_STREQ(info.name, c.stored) << c.what;
-    EXPECT_EQ(info.priority, c.priority) << c.what;
-  }
+  for (const StepCase& c : kStepCases) ExpectStepResult(c, Resolve(c.ip));
   EXPECT_STREQ(Record("192.168.77.45").info, "LabRender 2");
+}
+
+// As the scan workers do: every cascade at once, each with its own sockets and answers.
+TEST_F(NamesCascadeLab, ConcurrentCascadesKeepTheirOwnAnswers) {
+  constexpr size_t n = std::size(kStepCases);
+  Resolved results[n];
+  std::vector<std::thread> workers;
+  for (size_t i = 0; i < n; ++i) workers.emplace_back([&, i] { results[i] = Resolve(kStepCases[i].ip); });
+  for (auto& w : workers) w.join();
+  for (size_t i = 0; i < n; ++i) ExpectStepResult(kStepCases[i], results[i]);
 }
 
 TEST_F(NamesCascadeLab, ReverseMdnsAnswerEndsItsStepEarly) {
