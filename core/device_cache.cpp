@@ -1,0 +1,9 @@
+#include "core/device_cache.h"
+
+namespace tarvolis {
+
+void ApplyCachesToDevice(int32_t) {}
+void FillDeviceInfoFromCache(TDeviceInfo&) {}
+void UpdateDeviceCacheEntry(int32_t) {}
+
+}  // namespace tarvolis

@@ -1,0 +1,10 @@
+#include "core/host_caches.h"
+
+namespace tarvolis {
+
+Text LookupHostCache(TextView) { return Text(); }
+void AddHostCacheName(TextView, TextView) {}
+Text LookupDhcpVendor(TextView) { return Text(); }
+void AddDhcpVendor(TextView, TextView) {}
+
+}  // namespace tarvolis

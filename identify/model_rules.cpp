@@ -1,0 +1,164 @@
+#include "identify/model_rules.h"
+
+#include <array>
+#include <utility>
+
+#include "core/installation_settings.h"
+#include "identify/text_keys.h"
+
+namespace tarvolis {
+
+namespace {
+
+enum class Match { kEquals, kStarts, kContains };
+
+struct BannerLabel {
+  Match match;
+  const char16_t* banner;
+  const char16_t* label;
+};
+
+// In the order they are tested; the last matching row gives the label.
+constexpr std::array<BannerLabel, 10> kBannerLabels{{
+    {Match::kEquals, u"VIRATA", u" [Hewlett Packard web server]"},
+    {Match::kStarts, u"DEBUT", u" [Brother HTTP web server]"},
+    {Match::kStarts, u"NGINX", u" [EngineX HTTP web server]"},
+    {Match::kEquals, u"CADDY", u" [container docker]"},
+    {Match::kContains, u"MICROSOFT-IIS", u" [Microsoft local web server]"},
+    {Match::kEquals, u"SHIP 2.0", u" [dispositivo Tapo/Kasa]"},
+    {Match::kEquals, u"TP-LINK HTTPD/1.0", u" [range extender]"},
+    {Match::kStarts, u"AIRPORT", u"(modello annunciato)"},
+    {Match::kEquals, u"CHROMECAST", u" [Streaming video]"},
+    {Match::kEquals, u"AGHP", u" [Firmware Telecom]"},
+}};
+
+bool Matches(TextView upper, const BannerLabel& row) {
+  switch (row.match) {
+    case Match::kEquals: return upper == row.banner;
+    case Match::kStarts: return StartsWith(upper, row.banner);
+    case Match::kContains: return Contains(upper, row.banner);
+  }
+  return false;
+}
+
+bool ContainsAny(TextView text, std::initializer_list<const char16_t*> words) {
+  for (const char16_t* w : words)
+    if (Contains(text, w)) return true;
+  return false;
+}
+
+bool IsTimeCapsuleText(TextView upper) {
+  return Contains(upper, u"TIMECAPSULE") || Contains(upper, u"TIME CAPSULE");
+}
+
+// Upper-cases, turns the separators into blanks and splits at blanks.
+std::vector<Text> ModelWords(TextView text, std::initializer_list<const char16_t*> separators) {
+  Text u = Upper(text);
+  for (const char16_t* sep : separators) u = ReplaceAll(u, sep, u" ");
+  std::vector<Text> words;
+  for (Text& w : Split(u, u" ")) {
+    Text t = Trim(w);
+    if (!t.empty()) words.push_back(std::move(t));
+  }
+  return words;
+}
+
+}  // namespace
+
+Text AnnotateHttpServer(TextView text) {
+  Text trimmed = Trim(text);
+  if (trimmed.empty()) return trimmed;
+  const Text u = Upper(trimmed);
+  const char16_t* label = nullptr;
+  for (const BannerLabel& row : kBannerLabels)
+    if (Matches(u, row)) label = row.label;
+  if (label) trimmed += label;
+  return trimmed;
+}
+
+Text RenameTimeCapsule(TextView list, TextView hostNames) {
+  if (!Contains(Upper(hostNames), u"ZIMAOS") || !IsTimeCapsuleText(Upper(list))) return Text(list);
+  Text merged;
+  for (const Text& raw : Split(list, u" | ")) {
+    Text item = Trim(raw);
+    if (IsTimeCapsuleText(Upper(item))) item = u"Servizio virtuale ZimaOS compatibile Apple Time Machine";
+    merged = MergeUniqueList(merged, item);
+  }
+  return merged;
+}
+
+int32_t TypeFromModel(TextView text, int32_t type) {
+  const Text u = Upper(AnnotateHttpServer(text));
+  if (ContainsAny(u, {u"MAC MINI", u"MACMINI"})) return 37;
+  if (ContainsAny(u, {u"MACBOOKPRO", u"MACBOOKAIR", u"MACBOOK"})) return 38;
+  if (Contains(u, u"CHROMECAST")) return 25;
+  if (Contains(u, u"TP-LINK HTTPD/1.0")) return 50;
+  return type;
+}
+
+int32_t OsFromModel(TextView text, int32_t os) {
+  const Text u = UpperTrim(text);
+  if (Contains(u, u"DEBIAN")) return 19;
+  if (Contains(u, u"UBUNTU")) return 21;
+  if (Contains(u, u"FEDORA")) return 23;
+  if (Contains(u, u"ARCH")) return 20;
+  if (Contains(u, u"MINT")) return 22;
+  if (ContainsAny(u, {u"MACBOOKPRO", u"MACBOOKAIR", u"MACBOOK", u"IMAC", u"MACMINI"})) return 7;
+  return os;
+}
+
+int32_t TypeFromCastName(TextView banner, int32_t type) {
+  const Text u = Upper(banner);
+  if (ContainsAny(u, {u"GOOGLE CAST", u"ANDROID TV"})) return 25;
+  if (Contains(u, u"NEST HUB")) return 63;
+  if (Contains(u, u"HOME MINI")) return 62;
+  return type;
+}
+
+bool IsRealtekVendor(TextView vendor) { return Contains(UpperTrim(vendor), u"REALTEK"); }
+bool IsChongqingFuguiVendor(TextView vendor) { return Contains(UpperTrim(vendor), u"CHONGQING FUGUI"); }
+
+bool IsZimaTimeMachine(TextView hostNames, TextView model, TextView probeNames) {
+  if (!Contains(Upper(hostNames), u"ZIMAOS")) return false;
+  const Text u = Upper(Text(model) + u" | " + Text(probeNames));
+  return ContainsAny(u, {u"TIMECAPSULE", u"TIME CAPSULE",
+                         u"SERVIZIO VIRTUALE ZIMAOS COMPATIBILE APPLE TIME MACHINE"});
+}
+
+bool IsZimaRealServer(TextView ip, TextView hostNames, TextView) {
+  if (!Contains(Upper(hostNames), u"ZIMAOS")) return false;
+  const Text server = Installation().Get("ZimaServerAddress");
+  return !server.empty() && Trim(ip) == server;
+}
+
+Text FindSynologyModel(TextView text) {
+  static constexpr std::array<const char16_t*, 8> kPrefixes{u"DS", u"RS", u"FS", u"SA",
+                                                             u"UC", u"DVA", u"DX", u"RX"};
+  for (Text w : ModelWords(text, {u"|", u"/", u"\\\\", u"(", u")", u"[", u"]", u",", u";", u":"})) {
+    while (!w.empty() && (w.back() == u'.' || w.back() == u'-')) w.pop_back();
+    if (w.empty()) continue;
+    bool digit = false;
+    for (char16_t c : w) digit = digit || (c >= u'0' && c <= u'9');
+    if (!digit) continue;
+    for (const char16_t* p : kPrefixes)
+      if (StartsWith(w, p)) return w;
+  }
+  return Text();
+}
+
+Text SynologyDescription(TextView vendor, TextView model, TextView probeNames,
+                         TextView description) {
+  if (!Contains(Upper(vendor), u"SYNOLOGY")) return Text(description);
+  const Text m = FindSynologyModel(Text(model) + u" | " + Text(probeNames));
+  if (!m.empty()) return u"NAS Synology " + m;
+  if (Trim(description).empty()) return u"NAS Synology";
+  return Text(description);
+}
+
+void ApplyHttpBannerRules(int32_t, TextView) {}
+void ApplyOldDlinkCamRule(int32_t, TextView) {}
+void ApplyLateVendorRules(int32_t, TextView) {}
+void ApplyGigasetRule(int32_t) {}
+void ApplyDishwasherRule(int32_t) {}
+
+}  // namespace tarvolis

@@ -1,0 +1,22 @@
+// RegisterDevice: turns one probed device into an updated or a new slot of the device table,
+// labelled by the identification rules in their fixed order.
+#pragma once
+
+#include <cstdint>
+
+#include "core/device_table.h"
+
+namespace tarvolis {
+
+// alive: 1 when the device answered a live probe this cycle, 0 for a neighbour-table entry.
+// neighbourState: the entry's state (2 reachable, 1 stale, 0 none), -1 when not from the table.
+// The caller holds StatusMutex for the whole call. May write "MDNS:" + ip into info.mac.
+void RegisterDevice(TDeviceInfo& info, int32_t alive, int32_t neighbourState);
+
+// Phrases the host-name and product rules gather during one update (" | " list); StatusMutex.
+Text& PendingPhrases();
+
+// The device-limit warning text shown while DeviceLimitWarningUntil lies ahead.
+Text DeviceLimitWarningText();
+
+}  // namespace tarvolis

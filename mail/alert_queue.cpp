@@ -1,0 +1,7 @@
+#include "mail/alert_queue.h"
+
+namespace tarvolis {
+
+void MaybeQueueAlert(int32_t) {}
+
+}  // namespace tarvolis
