@@ -38,11 +38,15 @@ void ExpectTextAt(const WindowImage& w, const PixelRect& box, Rgb colour, int x,
 TEST(WaitingScreen, NoNetworkShowsTheWaitingTextsAndCloseEndsTheProgram) {
   VirtualDisplay display;
   ASSERT_TRUE(display.ok()) << "Xvfb did not start";
-  ProgramUnderTest program(display, {});
+  ProgramOptions options;
+  // The support address of the installation, from the settings file beside the program.
+  options.files.push_back({"installation.conf", "SupportAddress = aiuto@example.org\n", 0600});
+  ProgramUnderTest program(display, options);
   ASSERT_TRUE(program.started()) << program.error();
   ASSERT_TRUE(program.WaitForWindow(30000)) << "no window; program output:\n" << program.Output();
-  EXPECT_NE(program.WindowTitle().find("Tarvolis - Build 678"), std::string::npos)
-      << program.WindowTitle();
+  EXPECT_EQ(program.WindowTitle(),
+            "Tarvolis - Build 678                     ---INVIARE UNO SCREENSHOT E IL LOG GENERATO "
+            "A:   aiuto@example.org    per aiutarmi nello sviluppo, grazie!!!");
 
   const std::optional<WindowImage> shot = program.WaitForPixels(30000, ShowsWaitingScreen);
   ASSERT_TRUE(shot.has_value()) << "no window image; output:\n" << program.Output();
