@@ -6,7 +6,8 @@
 // (window.h), image handles that live for the whole process and can be loaded before the window
 // exists (they are uploaded to a texture on first use), and a PNG screenshot of the back buffer
 // at the window's physical size.
-// Leaves out: rotation, handles, clipping, freeing images, any GL type in this interface.
+// Leaves out: rotation, image origins other than the top-left corner, clipping, freeing
+// images, any GL type in this interface.
 // Text drawing is in font.h.
 #pragma once
 

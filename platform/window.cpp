@@ -27,6 +27,8 @@ struct WindowState {
   std::deque<int> events;
   int current = kWindowEventNone;
   std::string title;  // UTF-8; kept so that a title set before the window opens is used
+  bool havePointer = false;
+  int pointerX = 0, pointerY = 0;  // last pointer position in window coordinates
 };
 
 WindowState& W() {
@@ -53,6 +55,9 @@ void UpdateDrawableSize() {
 
 // The pointer in logical units, from window coordinates.
 void MovePointer(int x, int y) {
+  W().havePointer = true;
+  W().pointerX = x;
+  W().pointerY = y;
   int ww = 0, wh = 0;
   SDL_GetWindowSize(W().window, &ww, &wh);
   if (ww <= 0 || wh <= 0 || LogicalWidth() <= 0 || LogicalHeight() <= 0) return;
@@ -193,6 +198,8 @@ void PollWindowSystem() {
         break;
     }
   }
+  // A new logical resolution or window size moves the logical pointer without any motion.
+  if (s.havePointer && s.window) MovePointer(s.pointerX, s.pointerY);
 }
 
 int PopWindowEvent() {
