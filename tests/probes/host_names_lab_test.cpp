@@ -145,9 +145,11 @@ TEST_F(NamesCascadeLab, OnlyTheFirstTitlePortCountsAndFollowsTheMdnsName) {
 }
 
 TEST_F(NamesCascadeLab, SilentHostGivesItsAddressAfterEveryStepsLimit) {
+  // The lab's mDNS listener (.53) answers the reverse query for .59 in its place: ignored.
   const Resolved r = Resolve("192.168.77.59");
   EXPECT_EQ(r.ret, 0);
   EXPECT_EQ(r.names, "192.168.77.59");
+  EXPECT_EQ(Record("192.168.77.59").priority, 0);
   // 1100 + 250 + 250 + 700 + 350 + 7 x 120 ms, plus a quick NXDOMAIN from the gateway.
   EXPECT_GE(r.ms, 3300u);
   EXPECT_LT(r.ms, 5500u);

@@ -1,5 +1,6 @@
 # A listener on the mDNS group that logs the question of every query it hears ("Q name type
-# from address"), so tests can count and order the queries sent.
+# from address"), so tests can count and order the queries sent. It also answers reverse queries
+# for the silent host .59 with a name of its own, as a spoofer would: nobody may believe it.
 lab_device mdnslog53 192.168.77.53 00:1d:c9:53:77:53
 names_python mdnslog53 mdnslog.py 5353 192.168.77.53 <<'PY'
 import socket, struct, sys
@@ -21,5 +22,10 @@ while True:
     if pos + 5 > len(msg):
         continue
     qtype, qclass = struct.unpack('>HH', msg[pos + 1:pos + 5])
-    print('Q %s %d %04x from %s' % ('.'.join(labels), qtype, qclass, peer[0]), flush=True)
+    qname = '.'.join(labels)
+    print('Q %s %d %04x from %s' % (qname, qtype, qclass, peer[0]), flush=True)
+    if qname == '59.77.168.192.in-addr.arpa' and qtype == 12:
+        target = b'\x0bspoofed-for\x05local\x00'
+        answer = b'\xc0\x0c' + struct.pack('>HHIH', 12, 1, 10, len(target)) + target
+        s.sendto(struct.pack('>HHHHHH', 0, 0x8400, 1, 1, 0, 0) + msg[12:pos + 5] + answer, peer)
 PY
