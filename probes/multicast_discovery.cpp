@@ -371,7 +371,6 @@ int ProbeSsdpUpnp(const char* ip, char* outName) {
   char buf[2048];
   char lower[2048];
   static thread_local char response[kHttpGetBufferSize];
-  char value[256];
   while (!window.Passed()) {
     uint32_t sender = 0;
     const long got = ReceiveDatagram(fd.get(), std::min(100, window.RemainingMs()), buf, 2047, &sender);
@@ -392,11 +391,11 @@ int ProbeSsdpUpnp(const char* ip, char* outName) {
       if (!seen && fetchedCount < kMaxFetches) {
         std::memcpy(fetched[fetchedCount++], key, sizeof key);
         if (HttpGet(ip, loc.port, loc.path, response, 700) > 0) {
-          if (ExtractBetween(response, "<modelname>", "</modelname>", value, sizeof value))
-            AddHostInfoText(host, value);
-          if (ExtractBetween(response, "<friendlyname>", "</friendlyname>", value, sizeof value) &&
-              IsUsableHostName(value)) {
-            CopyBounded(value, outName, 256);
+          UpnpDescription desc;
+          ReadUpnpDescription(response, &desc);
+          if (desc.modelName[0]) AddHostInfoText(host, desc.modelName);
+          if (desc.friendlyName[0]) {
+            CopyBounded(desc.friendlyName, outName, 256);
             StoreHostName(host, outName, kNameUpnpFriendly);
             return 1;
           }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "probes/dns_message.h"
+#include "probes/engine_core.h"
 
 namespace tarvolis {
 
@@ -77,6 +78,16 @@ bool ParseSsdpLocation(std::string_view reply, SsdpLocation* out) {
   CopyBounded(host, out->host, sizeof out->host);
   CopyBounded(path, out->path, sizeof out->path);
   return true;
+}
+
+void ReadUpnpDescription(const char* response, UpnpDescription* out) {
+  *out = UpnpDescription{};
+  if (!ExtractBetween(response, "<modelname>", "</modelname>", out->modelName, sizeof out->modelName))
+    out->modelName[0] = 0;
+  if (!ExtractBetween(response, "<friendlyname>", "</friendlyname>", out->friendlyName,
+                      sizeof out->friendlyName) ||
+      !IsUsableHostName(out->friendlyName))
+    out->friendlyName[0] = 0;
 }
 
 const char* SsdpKeywordClass(std::string_view lowerReply) {

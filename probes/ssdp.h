@@ -26,6 +26,14 @@ struct SsdpLocation {
 // most 511. A port outside 1-65535 or missing means 80. False when there is no usable location.
 bool ParseSsdpLocation(std::string_view reply, SsdpLocation* out);
 
+// What a UPnP description (the raw HTTP response) says: its modelName and its friendlyName when
+// usable as a host name, each at most 255 characters, tags matched without regard to case.
+struct UpnpDescription {
+  char modelName[256] = {};      // "" when there is none
+  char friendlyName[256] = {};   // "" when there is none or it is not usable
+};
+void ReadUpnpDescription(const char* response, UpnpDescription* out);
+
 // The class of an SSDP reply from its lower-cased text: the first row of the keyword table that
 // matches ("Amazon-Echo", ... "Stampante-Rete"), or null.
 const char* SsdpKeywordClass(std::string_view lowerReply);

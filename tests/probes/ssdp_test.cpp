@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "probes/engine_core.h"
+
 namespace tarvolis {
 namespace {
 
@@ -51,6 +53,34 @@ TEST(SsdpTest, LocationHeaderGivesHostPortAndPath) {
   SsdpLocation longest;
   EXPECT_TRUE(ParseSsdpLocation("location: http://" + std::string(127, 'h') + "/" + std::string(510, 'p'), &longest));
   EXPECT_EQ(std::string(longest.path).size(), 511u);
+}
+
+TEST(SsdpTest, DescriptionGivesModelAndUsableFriendlyName) {
+  ProbeEngineInit();
+  const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\n\r\n<root><device>";
+  struct Case {
+    const char* what;
+    std::string body;
+    std::string model;
+    std::string friendly;
+  } cases[] = {
+      {"both", "<friendlyName>Living Room TV</friendlyName><modelName>UE55</modelName>", "UE55", "Living Room TV"},
+      {"tags in any case", "<FRIENDLYNAME>Den</FRIENDLYNAME><ModelName>X1</ModelName>", "X1", "Den"},
+      {"model only", "<modelName>Renderer 2</modelName>", "Renderer 2", ""},
+      {"unusable friendly names", "<friendlyName>12345</friendlyName>", "", ""},
+      {"underscore name", "<friendlyName>_hidden</friendlyName>", "", ""},
+      {"unclosed tag", "<friendlyName>Kitchen", "", ""},
+      {"empty value", "<friendlyName></friendlyName><modelName></modelName>", "", ""},
+      {"long values cut at 255", "<friendlyName>" + std::string(400, 'f') + "</friendlyName><modelName>" +
+                                      std::string(300, 'm') + "</modelName>",
+       std::string(255, 'm'), std::string(255, 'f')},
+  };
+  for (const Case& c : cases) {
+    UpnpDescription d;
+    ReadUpnpDescription((head + c.body + "</device></root>").c_str(), &d);
+    EXPECT_EQ(d.modelName, c.model) << c.what;
+    EXPECT_EQ(d.friendlyName, c.friendly) << c.what;
+  }
 }
 
 TEST(SsdpTest, KeywordClassesInTableOrder) {
