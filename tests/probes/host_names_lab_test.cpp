@@ -182,13 +182,22 @@ std::string RunWithDeadResolver(const char* ip) {
         // Two cascades for one address share one lookup.
         Resolved second{};
         std::thread other([&] { second = Resolve(ip); });
+        // Halfway through the wait the stall panel sees the step running for the host.
+        char running[128] = "";
+        int32_t runningMs = 0;
+        std::thread watcher([&] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(10000));
+          runningMs = GetProbeActivity(ip, running, sizeof running);
+        });
         const Resolved r = Resolve(ip);
         other.join();
+        watcher.join();
         char step[128], host[64];
         GetLastStalledProbe(step, sizeof step, host, sizeof host);
         std::ostringstream s;
         s << r.ret << "|" << r.names << "|" << r.ms << "|" << step << "|" << host << "|"
-          << CascadeReverseLookups().Running() << "|" << second.names;
+          << CascadeReverseLookups().Running() << "|" << second.names << "|" << running << "|"
+          << (runningMs >= 6000 && runningMs <= 9500);
         report = s.str();
       }
     }
@@ -220,7 +229,7 @@ TEST(NamesReverseDnsStallLab, SilentResolverIsGivenUpAtFifteenSecondsAndRecorded
   std::vector<std::string> f;
   std::istringstream in(report);
   for (std::string field; std::getline(in, field, '|');) f.push_back(field);
-  ASSERT_EQ(f.size(), 7u) << report;
+  ASSERT_EQ(f.size(), 9u) << report;
   EXPECT_EQ(f[0], "0");
   EXPECT_EQ(f[1], "192.168.77.44");
   const long ms = std::atol(f[2].c_str());
@@ -230,6 +239,8 @@ TEST(NamesReverseDnsStallLab, SilentResolverIsGivenUpAtFifteenSecondsAndRecorded
   EXPECT_EQ(f[4], "192.168.77.44");
   EXPECT_EQ(f[5], "1") << "one lookup for the address, still running after both cascades";
   EXPECT_EQ(f[6], "192.168.77.44");
+  EXPECT_EQ(f[7], "Hostname: DNS inverso (max 15 s)");
+  EXPECT_EQ(f[8], "1") << "the step began about 1.6 s into the cascade";
 }
 
 }  // namespace
