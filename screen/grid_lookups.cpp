@@ -1,7 +1,6 @@
 #include "screen/grid_lookups.h"
 
 #include "core/shared_state.h"
-#include "identify/os_codes.h"
 #include "identify/text_keys.h"
 
 namespace tarvolis::grid_lookups {
@@ -32,10 +31,5 @@ Text GoogleModelName(TextView) { return {}; }
 Text AppleModelName(TextView) { return {}; }
 Text AnnotateHttpServer(TextView text) { return Trim(text); }
 Text RenameTimeCapsule(TextView probeNames, TextView) { return Text(probeNames); }
-
-// Placeholder: the code icon images are not exposed yet.
-Image TypeIcon(int32_t) { return {}; }
-Image OsIcon(int32_t) { return {}; }
-int32_t OsIconCount() { return kOsIconSlots; }
 
 }  // namespace tarvolis::grid_lookups

@@ -1,11 +1,10 @@
-// The user-list, model-table and icon lookups the grid needs, gathered in one place so that each
+// The user-list and model-table lookups the grid needs, gathered in one place so that each
 // is a single call into its owner's module once that module offers it.
 #pragma once
 
 #include <cstdint>
 
 #include "identify/text.h"
-#include "platform/draw.h"
 
 namespace tarvolis::grid_lookups {
 
@@ -28,11 +27,5 @@ Text GoogleModelName(TextView text);
 Text AppleModelName(TextView text);
 Text AnnotateHttpServer(TextView text);
 Text RenameTimeCapsule(TextView probeNames, TextView hostNames);
-
-// Loaded code icons; the empty image when the code has none.
-Image TypeIcon(int32_t code);
-Image OsIcon(int32_t code);
-// Number of OsIcons slots.
-int32_t OsIconCount();
 
 }  // namespace tarvolis::grid_lookups

@@ -8,6 +8,7 @@
 #include "core/shared_state.h"
 #include "core/sound_and_layout.h"
 #include "core/ui_assets.h"
+#include "identify/code_icons.h"
 #include "identify/os_codes.h"
 #include "identify/phrases.h"
 #include "identify/text_keys.h"
@@ -201,18 +202,18 @@ void DrawCard(const CardFrame& card, FrameCopy& copy, const GridLayout& layout) 
   } else {
     if (card.hovered) {
       SetScale(1.2, 1.2);
-      DrawImage(lookups::TypeIcon(copy.icon[i]), x, y);
+      DrawImage(TypeIcon(copy.icon[i]), x, y);
     } else {
-      DrawImage(lookups::TypeIcon(copy.icon[i]), x + 1, y + 2);
+      DrawImage(TypeIcon(copy.icon[i]), x + 1, y + 2);
     }
     SetScale(1, 1);
     const int32_t os = copy.osFinal[i];
-    if (os > 0 && os < lookups::OsIconCount()) {
+    if (os > 0 && os < static_cast<int32_t>(OsIcons.size())) {
       if (card.hovered) {
         SetScale(1.1, 1.1);
-        DrawImage(lookups::OsIcon(os), x, y + 58);
+        DrawImage(OsIcon(os), x, y + 58);
       } else {
-        DrawImage(lookups::OsIcon(os), x, y + 48);
+        DrawImage(OsIcon(os), x, y + 48);
       }
       SetScale(1, 1);
     }

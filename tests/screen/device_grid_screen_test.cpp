@@ -1,0 +1,243 @@
+// The device grid of the real program on a fixed device table (the fixture hook): card colours
+// by state in the normal and the 4K window, the hovered card enlarged with its frame, the click
+// that opens the panel, and the switch to the large layout at 41 devices.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "tests/support/screen_harness.h"
+
+namespace tarvolis::test {
+namespace {
+
+struct FixtureDevice {
+  const char* what;
+  int state;
+  int answered;
+  bool marked;
+  bool observed;
+  Rgb body;  // colour of the card at rest
+};
+
+// Slots 0-11, column-major in the normal grid (10 rows): slots 10 and 11 head column 1.
+const FixtureDevice kDevices[] = {
+    {"gateway", 2, 1, false, false, {60, 145, 60}},
+    {"answered", 1, 1, false, false, {100, 100, 100}},
+    {"this computer", 4, 1, false, false, {70, 70, 140}},
+    {"unconfirmed", 5, 0, false, false, {120, 95, 35}},
+    {"answered, still pending", 1, 0, false, false, {78, 78, 78}},
+    {"not seen", 0, 0, false, false, {24, 24, 24}},
+    {"marked", 2, 1, true, false, {145, 55, 175}},
+    {"observed", 1, 1, true, true, {155, 45, 45}},
+    {"long texts", 1, 1, false, false, {100, 100, 100}},
+    {"answered", 1, 1, false, false, {100, 100, 100}},
+    {"answered", 1, 1, false, false, {100, 100, 100}},
+    {"answered", 1, 1, false, false, {100, 100, 100}},
+};
+constexpr int kDeviceCount = sizeof kDevices / sizeof kDevices[0];
+constexpr Rgb kEmptySlot{14, 14, 14};
+
+std::string DeviceIp(int slot) { return "192.168.77." + std::to_string(20 + slot); }
+
+std::string GridFixture(const std::string& extra) {
+  std::string text = extra;
+  for (int i = 0; i < kDeviceCount; ++i) {
+    const FixtureDevice& d = kDevices[i];
+    char mac[24];
+    std::snprintf(mac, sizeof mac, "AC:DE:48:00:00:%02X", i);
+    text += "device\nip=" + DeviceIp(i) + "\nmac=" + mac + "\nhost=dev" + std::to_string(i) +
+            "\nvendor=Acme\nfirst_seen=10:00:0" + std::to_string(i % 10) +
+            "\nstate=" + std::to_string(d.state) + "\nanswered=" + std::to_string(d.answered) +
+            "\ntrusted=1\nobserved=" + (d.observed ? "1" : "0") + "\n";
+    if (d.marked) text += "stalled=" + DeviceIp(i) + "\n";
+    if (std::string(d.what) == "long texts")
+      text += "description=" + std::string(75, 'N') + "\nhost=" + std::string(90, 'h') + "\n";
+  }
+  return text;
+}
+
+ProgramOptions WithFixture(const std::string& fixture) {
+  ProgramOptions options;
+  options.files.push_back({"grid_fixture.txt", fixture});
+  options.env.emplace_back("TARVOLIS_TEST_FIXTURE", "grid_fixture.txt");
+  return options;
+}
+
+bool WaitForOutput(ProgramUnderTest& program, const std::string& needle, int timeoutMs) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (std::chrono::steady_clock::now() < end) {
+    if (program.Output().find(needle) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+// Starts the program on the fixture and waits for its first grid frame.
+void Start(ProgramUnderTest& program) {
+  ASSERT_TRUE(program.started()) << program.error();
+  ASSERT_TRUE(program.WaitForWindow(30000)) << "no window; output:\n" << program.Output();
+  ASSERT_TRUE(WaitForOutput(program, "[FIXTURE] READY", 30000))
+      << "the program did not load the grid fixture; output:\n"
+      << program.Output();
+}
+
+// Card origin of a slot in logical units.
+struct Origin {
+  int x, y;
+};
+Origin CardOf(int slot, bool large) {
+  const int rows = large ? 14 : 10;
+  const int pitch = large ? 316 : 338;
+  return {slot / rows * pitch + 2, slot % rows * 67};
+}
+
+// A part of the card body that no text, icon or mark covers (logical units), scaled to pixels.
+PixelRect BodyArea(int slot, bool large, int scale) {
+  const Origin o = CardOf(slot, large);
+  return {(o.x + 240) * scale, (o.y + 33) * scale, 60 * scale, 18 * scale};
+}
+
+bool AreaIs(const WindowImage& w, const PixelRect& area, Rgb colour) {
+  return w.Count(area, colour, 2) >= area.w * area.h * 9 / 10;
+}
+
+class CardColours : public testing::TestWithParam<int> {};
+
+TEST_P(CardColours, EachStateHasItsColour) {
+  const int scale = GetParam();
+  VirtualDisplay display;
+  ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+  ProgramUnderTest program(display, WithFixture(GridFixture(scale == 2 ? "display4k=1\n" : "")));
+  Start(program);
+  program.MoveMouse(5, 705 * scale);  // below the grid, over no card
+  auto allCards = [&](const WindowImage& w) {
+    for (int i = 0; i < kDeviceCount; ++i)
+      if (!AreaIs(w, BodyArea(i, false, scale), kDevices[i].body)) return false;
+    return AreaIs(w, BodyArea(kDeviceCount, false, scale), kEmptySlot);
+  };
+  const std::optional<WindowImage> shot = program.WaitForPixels(20000, allCards);
+  ASSERT_TRUE(shot.has_value());
+  EXPECT_EQ(shot->width(), 1350 * scale);
+  EXPECT_EQ(shot->height(), 710 * scale);
+  for (int i = 0; i < kDeviceCount; ++i) {
+    const PixelRect area = BodyArea(i, false, scale);
+    EXPECT_TRUE(AreaIs(*shot, area, kDevices[i].body))
+        << "slot " << i << " (" << kDevices[i].what << "): pixel " << shot->At(area.x, area.y).r << ","
+        << shot->At(area.x, area.y).g << "," << shot->At(area.x, area.y).b;
+  }
+  // Every slot the layout shows has a card, the empty ones too.
+  for (int slot = kDeviceCount; slot < 40; ++slot)
+    EXPECT_TRUE(AreaIs(*shot, BodyArea(slot, false, scale), kEmptySlot)) << "empty slot " << slot;
+  if (HasFailure()) shot->SavePpm("card_colours_failure.ppm");
+  program.RequestClose();
+  EXPECT_EQ(program.WaitForExit(3000), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(NormalAnd4kWindow, CardColours, testing::Values(1, 2));
+
+TEST(HoveredCard, EnlargedOverItsNeighboursWithFrame) {
+  VirtualDisplay display;
+  ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+  ProgramUnderTest program(display, WithFixture(GridFixture("")));
+  Start(program);
+  // Slot 11: column 1, row 1, card at (340, 67), answered: hovered colour (130, 130, 130).
+  constexpr Rgb kHovered{130, 130, 130};
+  program.MoveMouse(340 + 150, 67 + 30);
+  const PixelRect widened{340 + 345, 67 + 33, 80, 20};  // over column 2's empty card
+  const PixelRect lowered{340 + 100, 67 + 68, 70, 8};   // over slot 12 below it
+  const PixelRect leftFrame{340 - 8, 69 + 5, 6, 70};     // the frame's left strip
+  const PixelRect topFrame{340 + 20, 69 - 8, 300, 6};    // the frame's top strip
+  auto hovered = [&](const WindowImage& w) { return AreaIs(w, widened, kHovered); };
+  const std::optional<WindowImage> shot = program.WaitForPixels(20000, hovered);
+  ASSERT_TRUE(shot.has_value());
+  EXPECT_TRUE(AreaIs(*shot, widened, kHovered));
+  EXPECT_TRUE(AreaIs(*shot, lowered, kHovered));
+  EXPECT_TRUE(AreaIs(*shot, leftFrame, kHovered));
+  EXPECT_TRUE(AreaIs(*shot, topFrame, kHovered));
+  // Its neighbour above keeps its own colour, outside the frame.
+  EXPECT_TRUE(AreaIs(*shot, BodyArea(10, false, 1), kDevices[10].body));
+
+  // The pointer on the gap between two columns hovers neither card.
+  program.MoveMouse(339, 67 + 30);
+  const std::optional<WindowImage> gap =
+      program.WaitForPixels(10000, [&](const WindowImage& w) { return AreaIs(w, widened, kEmptySlot); });
+  ASSERT_TRUE(gap.has_value());
+  EXPECT_TRUE(AreaIs(*gap, widened, kEmptySlot));
+  EXPECT_TRUE(AreaIs(*gap, BodyArea(11, false, 1), kDevices[11].body));
+  if (HasFailure()) shot->SavePpm("hovered_card_failure.ppm");
+  program.RequestClose();
+  EXPECT_EQ(program.WaitForExit(3000), 0);
+}
+
+TEST(CardClick, OpensPanelWithTheCardsValues) {
+  VirtualDisplay display;
+  ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+  ProgramUnderTest program(display, WithFixture(GridFixture("")));
+  Start(program);
+  EXPECT_TRUE(WaitForOutput(program, "[FIXTURE] PANEL open=0", 5000)) << program.Output();
+  // A click on an empty slot opens nothing.
+  program.Click(340 + 100, 134 + 30);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(program.Output().find("open=1"), std::string::npos) << program.Output();
+
+  const Origin slot2 = CardOf(2, false);
+  program.Click(slot2.x + 150, slot2.y + 30);
+  const std::string expected = "[FIXTURE] PANEL open=1 ip=" + DeviceIp(2) +
+                               " host=dev2 vendor=Acme mac=AC:DE:48:00:00:02 os=0 generation=1";
+  EXPECT_TRUE(WaitForOutput(program, expected, 10000)) << program.Output();
+  program.RequestClose();
+  EXPECT_EQ(program.WaitForExit(3000), 0);
+}
+
+struct LayoutCase {
+  const char* what;
+  const char* extra;
+  bool large;
+};
+
+class LargeLayout : public testing::TestWithParam<LayoutCase> {};
+
+TEST_P(LargeLayout, AppearsAt41DevicesUnlessACycleRuns) {
+  const LayoutCase& c = GetParam();
+  VirtualDisplay display;
+  ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+  ProgramUnderTest program(display, WithFixture(GridFixture(std::string(c.extra) + "filler=41\n")));
+  Start(program);
+  program.MoveMouse(5, 700);
+  // Slot 40: in the large grid column 2, row 12; in the normal grid not drawn at all.
+  const PixelRect slot40 = BodyArea(40, true, 1);
+  std::optional<WindowImage> shot;
+  if (c.large) {
+    shot = program.WaitForPixels(20000, [&](const WindowImage& w) {
+      return w.width() == 1900 && AreaIs(w, slot40, Rgb{100, 100, 100});
+    });
+    ASSERT_TRUE(shot.has_value());
+    EXPECT_EQ(shot->width(), 1900);
+    EXPECT_EQ(shot->height(), 975);
+    EXPECT_TRUE(AreaIs(*shot, slot40, Rgb{100, 100, 100}));
+    EXPECT_TRUE(AreaIs(*shot, BodyArea(83, true, 1), kEmptySlot));
+    EXPECT_TRUE(WaitForOutput(program, "[FIXTURE] LAYOUT large=1", 5000)) << program.Output();
+  } else {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    shot = program.Grab();
+    ASSERT_TRUE(shot.has_value());
+    EXPECT_EQ(shot->width(), 1350);
+    EXPECT_TRUE(AreaIs(*shot, BodyArea(39, false, 1), Rgb{100, 100, 100}));
+    EXPECT_EQ(program.Output().find("LAYOUT large=1"), std::string::npos);
+  }
+  if (HasFailure() && shot) shot->SavePpm("large_layout_failure.ppm");
+  program.RequestClose();
+  EXPECT_EQ(program.WaitForExit(3000), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Switch, LargeLayout,
+                         testing::Values(LayoutCase{"no cycle running", "", true},
+                                         LayoutCase{"cycle running", "scan_running=1\n", false}),
+                         [](const testing::TestParamInfo<LayoutCase>& info) {
+                           return std::string(info.param.large ? "NoCycle" : "DuringCycle");
+                         });
+
+}  // namespace
+}  // namespace tarvolis::test
