@@ -297,7 +297,8 @@ int32_t MdnsBrowse(int32_t ms) {
     while (n >= 0) {
       if (sender != self && n <= static_cast<long>(sizeof buf))
         ParseMdnsReply(buf, static_cast<int32_t>(n), sender);
-      n = ReceiveDatagram(fd.get(), 0, buf, sizeof buf, &sender);
+      // A flood of datagrams must not hold the browse past its end.
+      n = end.Passed() ? -1 : ReceiveDatagram(fd.get(), 0, buf, sizeof buf, &sender);
     }
   }
   return HostInfoCount();
@@ -346,7 +347,7 @@ int32_t WsDiscoveryProbe(char* out, int32_t size) {
         FormatIpv4(sender, text);
         AppendCsvUnique(out, size, text, &count);
       }
-      n = ReceiveDatagram(fd.get(), 0, buf, sizeof buf, &sender);
+      n = end.Passed() ? -1 : ReceiveDatagram(fd.get(), 0, buf, sizeof buf, &sender);
     }
   }
   return count;
