@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 
 #include "tests/support/screen_harness.h"
 
@@ -83,53 +84,59 @@ bool ShowsPhaseBanner(const WindowImage& w) {
   return yellow > kPhaseBanner.w * kPhaseBanner.h / 2 && stripe > kPhaseStripe.w * 40;
 }
 
-// Waits for the waiting screen, then gives the namespace's own loopback a private address and a
-// default route: the program finds a network, while nothing it sends can leave the namespace.
-void StartWithLateNetwork(ProgramUnderTest& program) {
-  ASSERT_TRUE(program.started()) << program.error();
-  ASSERT_TRUE(program.WaitForWindow(30000)) << program.Output();
-  ASSERT_TRUE(program.WaitForPixels(30000, ShowsWaitingScreen).has_value());
-  const std::optional<WindowImage> waiting = program.Grab();
-  ASSERT_TRUE(waiting && ShowsWaitingScreen(*waiting));
-  EXPECT_FALSE(ShowsPhaseBanner(*waiting));
-  ASSERT_TRUE(program.RunInProgramNamespace({"ip", "addr", "add", "192.168.77.10/24", "dev", "lo"}));
-  ASSERT_TRUE(program.RunInProgramNamespace(
-      {"ip", "route", "add", "default", "dev", "lo", "src", "192.168.77.10"}));
-}
-
-TEST(MainLoop, AnAddressAppearingRunsTheCyclesAndAFrameTakesTheCloseRequest) {
-  VirtualDisplay display;
-  ASSERT_TRUE(display.ok()) << "Xvfb did not start";
-  ProgramUnderTest program(display, {});
-  StartWithLateNetwork(program);
-  if (HasFatalFailure()) return;
+// The program starts without a network; once the waiting screen shows, the namespace's own
+// loopback gets a private address and a default route: the program finds a network, while
+// nothing it sends can leave the namespace.
+class MainLoop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(display_.ok()) << "Xvfb did not start";
+    program_ = std::make_unique<ProgramUnderTest>(display_, ProgramOptions{});
+    ProgramUnderTest& program = *program_;
+    ASSERT_TRUE(program.started()) << program.error();
+    ASSERT_TRUE(program.WaitForWindow(30000)) << program.Output();
+    ASSERT_TRUE(program.WaitForPixels(30000, ShowsWaitingScreen).has_value());
+    const std::optional<WindowImage> waiting = program.Grab();
+    ASSERT_TRUE(waiting && ShowsWaitingScreen(*waiting));
+    EXPECT_FALSE(ShowsPhaseBanner(*waiting));
+    ASSERT_TRUE(program.RunInProgramNamespace({"ip", "addr", "add", "192.168.77.10/24", "dev", "lo"}));
+    ASSERT_TRUE(program.RunInProgramNamespace(
+        {"ip", "route", "add", "default", "dev", "lo", "src", "192.168.77.10"}));
+  }
 
   // Cycle 1 (neighbours, discovery, the workers, the cycle end) runs without a wake phase;
   // cycle 2 begins with the wake and mDNS waits and their banner.
-  const std::optional<WindowImage> wake = program.WaitForPixels(60000, ShowsPhaseBanner);
-  ASSERT_TRUE(wake.has_value());
-  if (!ShowsPhaseBanner(*wake)) wake->SavePpm("phase_banner_failure.ppm");
-  EXPECT_TRUE(ShowsPhaseBanner(*wake)) << program.Output();
-  EXPECT_TRUE(program.Running());
+  void WaitForCycleTwoBanner() {
+    const std::optional<WindowImage> shot = program_->WaitForPixels(60000, ShowsPhaseBanner);
+    ASSERT_TRUE(shot.has_value());
+    if (!ShowsPhaseBanner(*shot)) shot->SavePpm("phase_banner_failure.ppm");
+    ASSERT_TRUE(ShowsPhaseBanner(*shot)) << program_->Output();
+    EXPECT_TRUE(program_->Running());
+  }
 
+  void ExpectCleanExit(const char* what) {
+    const std::optional<int> code = program_->WaitForExit(30000);
+    ASSERT_TRUE(code.has_value()) << what << " did not end the program";
+    EXPECT_EQ(*code, 0) << program_->Output();
+  }
+
+  VirtualDisplay display_;
+  std::unique_ptr<ProgramUnderTest> program_;
+};
+
+TEST_F(MainLoop, AnAddressAppearingRunsTheCyclesAndAFrameTakesTheCloseRequest) {
+  WaitForCycleTwoBanner();
+  if (HasFatalFailure()) return;
   // The waits of cycle 2 read no window event; the close request is taken by the next frame.
-  ASSERT_TRUE(program.RequestClose());
-  const std::optional<int> code = program.WaitForExit(30000);
-  ASSERT_TRUE(code.has_value()) << "the close request did not end the program";
-  EXPECT_EQ(*code, 0) << program.Output();
+  ASSERT_TRUE(program_->RequestClose());
+  ExpectCleanExit("the close request");
 }
 
-TEST(MainLoop, KeyFourDuringTheCyclesEndsTheProgram) {
-  VirtualDisplay display;
-  ASSERT_TRUE(display.ok()) << "Xvfb did not start";
-  ProgramUnderTest program(display, {});
-  StartWithLateNetwork(program);
+TEST_F(MainLoop, KeyFourDuringTheCyclesEndsTheProgram) {
+  WaitForCycleTwoBanner();
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(program.WaitForPixels(60000, ShowsPhaseBanner).has_value());
-  program.PressKey(0x34);  // XK_4
-  const std::optional<int> code = program.WaitForExit(30000);
-  ASSERT_TRUE(code.has_value()) << "key 4 did not end the program";
-  EXPECT_EQ(*code, 0) << program.Output();
+  program_->PressKey(0x34);  // XK_4
+  ExpectCleanExit("key 4");
 }
 
 }  // namespace
