@@ -365,7 +365,8 @@ int ProbeSsdpUpnp(const char* ip, char* outName) {
   if (searchLen == 0 || !SendDatagram(fd.get(), host, kSsdpPort, search, searchLen)) return 0;
   const Deadline window(700);
 
-  // A device repeats its location in every reply: each distinct description is fetched once.
+  // A device repeats its location in every reply: each distinct description is fetched once. A
+  // fetch starts only inside the window, so the call lasts at most the window plus one fetch.
   constexpr int kMaxFetches = 4;
   char fetched[kMaxFetches][sizeof SsdpLocation::path + 8];
   int fetchedCount = 0;
