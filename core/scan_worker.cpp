@@ -1,14 +1,60 @@
-// The worker loop; the probing of each host is not built yet.
 #include "core/scan_worker.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <optional>
+#include <string>
+#include <vector>
 
+#include "core/device_cache.h"
+#include "core/host_caches.h"
 #include "core/mutexes.h"
 #include "core/shared_state.h"
+#include "identify/port_rules.h"
+#include "identify/register_device.h"
+#include "identify/text_keys.h"
+#include "platform/clock.h"
+#include "platform/window.h"
+#include "probes/dhcp_listener.h"
+#include "probes/engine_core.h"
+#include "probes/host_names.h"
+#include "probes/neighbours.h"
+#include "probes/os_guess.h"
+#include "probes/port_scan.h"
+#include "probes/service_probes.h"
+#include "probes/smb_name.h"
+#include "screen/model_server_probes.h"
 
 namespace tarvolis {
 
 namespace {
+
+constexpr int kResolveTries = 2;
+constexpr int kResolveGapMs = 300;
+constexpr int64_t kPausePollMs = 50;
+constexpr int32_t kRescanEveryCycles = 5;
+constexpr int32_t kDebianOs = 19;
+constexpr TextView kNoOpenPort = u"Nessuna porta standard aperta";
+constexpr TextView kNameOnlyVendor = u"(solo mDNS - MAC non disponibile)";
+
+// Buffers that live for the whole worker thread; each is cleared before use.
+struct WorkerBuffers {
+  std::array<char, 32> mac{};
+  std::array<char, 1024> names{};
+  std::array<char, 64> os{};
+};
+
+template <size_t N>
+void Clear(std::array<char, N>& buffer) {
+  buffer.fill(0);
+}
+
+// A buffer's text up to its first zero byte (or its whole size when there is none).
+template <size_t N>
+Text BufferText(const std::array<char, N>& buffer) {
+  return BytesToText(std::string_view(buffer.data(), strnlen(buffer.data(), N)));
+}
 
 // The front task of the queue, or nothing when it is empty.
 std::optional<TScanTask> TakeNextTask() {
@@ -20,17 +66,331 @@ std::optional<TScanTask> TakeNextTask() {
   return task;
 }
 
+void CountDone() {
+  ScopedLock lock(Mutexes().StatusMutex);
+  ++Shared().ScanDone;
+}
+
+// The slot registered under the identity key mac; kNoSlot when none. StatusMutex held. The
+// address is no identity: two slots may share one, so the ports must not go by address.
+int32_t SlotOfMac(TextView mac) {
+  DeviceTable& t = Devices();
+  const int32_t count = t.DeviceCount.load(std::memory_order_relaxed);
+  for (int32_t slot = 0; slot < count && slot < MaxDevices; ++slot)
+    if (t.DeviceMac[slot] == mac) return slot;
+  return kNoSlot;
+}
+
+// Leading decimal digits of a trimmed item as a number; 0 when it starts with none. Values too
+// large for a port are capped, so they can never wrap into the valid range.
+int32_t PortNumber(TextView item) {
+  int64_t value = 0;
+  for (char16_t c : item) {
+    if (c < u'0' || c > u'9') break;
+    value = value * 10 + (c - u'0');
+    if (value > 1000000) return 1000000;
+  }
+  return static_cast<int32_t>(value);
+}
+
+int32_t PortCount(TextView ports) {
+  if (ports.empty() || StartsWith(ports, u"Nessuna")) return 0;
+  return static_cast<int32_t>(Split(ports, u",").size());
+}
+
+// The stored banner text: Debian banners name the system, other SSH banners are marked as such.
+Text SshProbeName(TextView banner, bool* debian) {
+  const Text upper = Upper(banner);
+  *debian = Contains(upper, u"DEBIAN");
+  if (*debian) return u"Debian Linux [SSH] " + Text(banner);
+  if (Contains(upper, u"OPENSSH") || Contains(upper, u"SSH-")) return u"SSH: " + Text(banner);
+  return Text(banner);
+}
+
+// What the port step found: the list, whether it is to be stored, and the two banners.
+struct PortResult {
+  int32_t mode = 0;  // 0: the stored list was reused
+  Text ports;
+  Text ssh;
+  Text tuya;
+};
+
+// The port decision (under StatusMutex) and the scan (without it).
+PortResult ScanPorts(const std::string& ip, TextView mac, const ScanWorkerEngine& engine) {
+  PortResult result;
+  Text stored;
+  {
+    ScopedLock lock(Mutexes().StatusMutex);
+    DeviceTable& t = Devices();
+    const int32_t slot = SlotOfMac(mac);
+    const bool has = slot != kNoSlot;
+    result.mode = PortScanMode(has, has ? t.DevicePortsCycle[slot] : 0,
+                               has ? t.DevicePortsValid[slot] : 0, Shared().CycleNumber.load());
+    if (has) stored = t.DevicePorts[slot];
+  }
+  if (result.mode == 0) {
+    result.ports = stored;
+    return result;
+  }
+  std::array<char, 512> list{};
+  engine.scan_port_list(ip.c_str(), list.data(), static_cast<int32_t>(list.size()), result.mode);
+  result.ports = MergeOpenPorts(stored, Trim(BufferText(list)));
+  if (PortCount(result.ports) == 0) return result;
+  std::array<char, 256> banner{};
+  if (PortListHas(result.ports, 22) &&
+      engine.grab_ssh_banner(ip.c_str(), banner.data(), static_cast<int32_t>(banner.size())) == 1)
+    result.ssh = Trim(BufferText(banner));
+  Clear(banner);
+  if (PortListHas(result.ports, 6668) &&
+      engine.probe_tuya(ip.c_str(), banner.data(), static_cast<int32_t>(banner.size())) == 1)
+    result.tuya = Trim(BufferText(banner));
+  return result;
+}
+
+// Registers the probed device and applies its ports to the slot registered for it.
+void RegisterProbed(TDeviceInfo& info, const PortResult& found) {
+  ScopedLock lock(Mutexes().StatusMutex);
+  auto& seen = Shared().DevicesThisCycle;
+  seen.push_back(info);
+  RegisterDevice(info, 1, -1);
+  seen.back() = info;  // the list holds the record as registered, key included
+  const int32_t slot = SlotOfMac(info.mac);
+  if (slot == kNoSlot) return;
+  DeviceTable& t = Devices();
+  if (found.mode != 0) {
+    t.DevicePorts[slot] = found.ports;
+    t.DevicePortsCycle[slot] = Shared().CycleNumber.load();
+    t.DevicePortsValid[slot] = found.mode == kExtraPortsMode ? 1 : 0;
+  }
+  const TextView ports = found.ports;
+  if (PortCount(ports) > 0) {
+    ApplyApplePortRule(slot, ports);
+    if (PortListHas(ports, 6100)) ApplyAndroidPort6100Rule(slot);
+    ApplyAmazonFireTvRule(slot);
+    ApplyPort5000(slot, ports);
+    ApplyHpDesktopRule(slot, ports);
+  }
+  if (PortListHas(ports, 8081)) ApplyEspressifRule(slot);
+  ApplyZimaServerRule(slot);
+  if (!found.ssh.empty()) {
+    bool debian = false;
+    const Text ssh = SshProbeName(found.ssh, &debian);
+    if (debian) {
+      t.DeviceOsScan[slot] = kDebianOs;
+      t.DeviceOsAssigned[slot] = kDebianOs;
+      t.DeviceOsFinal[slot] = kDebianOs;
+    }
+    t.DeviceProbeNames[slot] = MergeUniqueList(t.DeviceProbeNames[slot], ssh);
+  }
+  if (!found.tuya.empty())
+    t.DeviceProbeNames[slot] = MergeUniqueList(t.DeviceProbeNames[slot], found.tuya);
+  UpdateDeviceCacheEntry(slot);
+}
+
+// A host that gave no hardware address: marked offline; registered by name only when the engine
+// still has a name for it and no slot holds the address.
+void ProbeHostWithoutMac(int32_t slot, TextView ipText, const std::string& ip,
+                         WorkerBuffers& buffers, const ScanWorkerEngine& engine) {
+  MarkDeviceOffline(ipText);
+  Clear(buffers.names);
+  SetWorkerState(slot, kPhaseMdnsCacheModel, ipText);
+  if (engine.get_cached_host_name(ip.c_str(), buffers.names.data(), 256) != 1) return;
+  const Text name = BufferText(buffers.names);
+  if (name.empty() || name == ipText || IsIpInTable(ipText) != 0) return;
+  TDeviceInfo info;
+  info.ip = Text(ipText);
+  info.HostName = name;
+  info.vendor = Text(kNameOnlyVendor);
+  std::array<char, 128> text{};
+  if (engine.get_host_info_text(ip.c_str(), text.data(), static_cast<int32_t>(text.size())) == 1)
+    info.model = BufferText(text);
+  ScopedLock lock(Mutexes().StatusMutex);
+  auto& seen = Shared().DevicesThisCycle;
+  seen.push_back(info);
+  RegisterDevice(info, 1, -1);
+  seen.back() = info;
+}
+
+void ProbeHost(int32_t slot, TextView ipText, WorkerBuffers& buffers,
+               const ScanWorkerEngine& engine) {
+  const std::string ip = TextToBytes(ipText);
+  SetWorkerState(slot, kPhaseArpPresence, ipText);
+  Clear(buffers.mac);
+  int found = engine.resolve_mac(ip.c_str(), buffers.mac.data(), kResolveTries, kResolveGapMs);
+  // A resolved address that the neighbour table does not hold as reachable must answer afresh.
+  if (found == 1 && engine.has_neighbour_api() == 1 &&
+      engine.neighbour_state(ip.c_str()) != kNeighbourReachable) {
+    Clear(buffers.mac);
+    found = engine.arp_mac_string(ip.c_str(), buffers.mac.data());
+  }
+  if (found != 1) {
+    ProbeHostWithoutMac(slot, ipText, ip, buffers, engine);
+    return;
+  }
+  const Text mac = BufferText(buffers.mac);
+  if (!IsUsableMac(mac)) return;
+  const std::string macBytes = TextToBytes(mac);
+
+  SetWorkerState(slot, kPhaseHostName, ipText);
+  Clear(buffers.names);
+  engine.resolve_host_name(ip.c_str(), buffers.names.data(),
+                           static_cast<int32_t>(buffers.names.size()));
+  SetWorkerState(slot, kPhaseOsGuess, ipText);
+  Clear(buffers.os);
+  engine.guess_os_for_ip(ip.c_str(), buffers.os.data(), static_cast<int32_t>(buffers.os.size()));
+
+  TDeviceInfo info;
+  info.ip = Text(ipText);
+  info.mac = mac;
+  info.HostName = BufferText(buffers.names);
+  info.vendor = VendorForMac(mac);
+  info.os = OsCodeFromText(BufferText(buffers.os));
+
+  SetWorkerState(slot, kPhaseModel, ipText);
+  info.model = Trim(engine.probe_model_text(ipText));
+  SetWorkerState(slot, kPhaseHttpServerBanner, ipText);
+  info.httpServer = engine.probe_http_server_text(ipText);
+  SetWorkerState(slot, kPhaseSmbDhcpFallback, ipText);
+
+  std::array<char, 128> text{};
+  const int32_t textSize = static_cast<int32_t>(text.size());
+  if (engine.smb_ntlm_host_name(ip.c_str(), text.data(), textSize) == 1)
+    info.HostName = MergeNameLists(info.HostName, BufferText(text), ipText);
+  Clear(text);
+  if (engine.dhcp_name_for_mac(macBytes.c_str(), text.data(), textSize) == 1) {
+    const Text name = BufferText(text);
+    info.HostName = MergeNameLists(info.HostName, name, ipText);
+    AddHostCacheName(mac, name);
+  }
+  if (Trim(info.HostName).empty() || info.HostName == ipText) {
+    Text cached = LookupHostCache(mac);
+    if (!cached.empty()) info.HostName = std::move(cached);
+  }
+  Clear(text);
+  if (engine.dhcp_vendor_for_mac(macBytes.c_str(), text.data(), textSize) == 1) {
+    info.vclass = Trim(BufferText(text));
+    if (!info.vclass.empty()) AddDhcpVendor(mac, info.vclass);
+  } else {
+    info.vclass = LookupDhcpVendor(mac);
+  }
+  if (!info.vclass.empty() && info.model.empty()) info.model = info.vclass;
+  FillFromDeviceCache(info);
+
+  if (!info.HostName.empty() && info.HostName != ipText) {
+    SetWorkerState(slot, kPhaseOsWithHostName, ipText);
+    Clear(buffers.os);
+    const std::string names = TextToBytes(info.HostName);
+    if (engine.guess_os(ip.c_str(), names.c_str(), buffers.os.data(),
+                        static_cast<int32_t>(buffers.os.size())) == 1)
+      info.os = OsCodeFromText(BufferText(buffers.os));
+  }
+  SetWorkerState(slot, kPhaseDhcpVendorClass, ipText);
+  SetWorkerState(slot, kPhaseRandomMac, ipText);
+  info.os = OsForDeviceInfo(info, ipText, engine.os_refine);
+
+  SetWorkerState(slot, kPhaseFullTcpScan, ipText);
+  const PortResult ports = ScanPorts(ip, mac, engine);
+  RegisterProbed(info, ports);
+}
+
 }  // namespace
 
-void ScanWorkerThread(TWorkerContext) {
-  while (std::optional<TScanTask> task = TakeNextTask()) {
+const ScanWorkerEngine& DefaultScanWorkerEngine() {
+  static const ScanWorkerEngine engine{
+      &::ResolveMac,       &::HasNeighbourApi,   &::NeighbourState,   &::ArpMacString,
+      &::GetCachedHostName, &::GetHostInfoText,  &::ResolveHostName,  &::GuessOsForIp,
+      &ProbeModelText,     &ProbeHttpServerText, &::SmbNtlmHostName,  &::DhcpNameForMac,
+      &::DhcpVendorForMac, &::GuessOs,           &::ScanPortList,     &::GrabSshBanner,
+      &::ProbeTuya,        DefaultOsRefineEngine(),
+  };
+  return engine;
+}
+
+void ScanWorkerThread(TWorkerContext ctx) { RunScanWorker(ctx, DefaultScanWorkerEngine()); }
+
+void RunScanWorker(TWorkerContext ctx, const ScanWorkerEngine& engine) {
+  WorkerBuffers buffers;
+  SharedState& shared = Shared();
+  for (;;) {
+    while (shared.Paused.load() && !TerminationRequested()) SleepMs(kPausePollMs);
+    std::optional<TScanTask> task = TakeNextTask();
+    if (!task) return;
     // Only addresses of a private 192. network are probed.
-    if (task->ip.starts_with(u"192.")) {
-      // Probing of the host goes here.
+    if (!StartsWith(task->ip, u"192.")) {
+      CountDone();
+      continue;
     }
-    ScopedLock lock(Mutexes().StatusMutex);
-    ++Shared().ScanDone;
+    ProbeHost(ctx.slot, task->ip, buffers, engine);
+    CountDone();
+    ClearWorkerState(ctx.slot);
   }
+}
+
+void SetWorkerState(int32_t slot, int32_t phase, TextView ip) {
+  if (slot < 0 || slot >= WorkerCount) return;
+  ScopedLock lock(Mutexes().StatusMutex);
+  SharedState& s = Shared();
+  s.WorkerState[slot] = phase;
+  s.WorkerIp[slot].assign(ip);
+  s.WorkerSince[slot] = NowMs();
+}
+
+void ClearWorkerState(int32_t slot) {
+  if (slot < 0 || slot >= WorkerCount) return;
+  ScopedLock lock(Mutexes().StatusMutex);
+  SharedState& s = Shared();
+  s.WorkerState[slot] = kPhaseIdle;
+  s.WorkerIp[slot].clear();
+  s.WorkerSince[slot] = 0;
+}
+
+void MarkDeviceOffline(TextView ip) {
+  if (ip.empty()) return;
+  ScopedLock lock(Mutexes().StatusMutex);
+  const int32_t slot = SlotOfIp(ip);
+  if (slot == kNoSlot) return;
+  Devices().DeviceState[slot] = kDeviceNotSeen;
+  Devices().DeviceAnswered[slot] = 0;
+}
+
+Text MergeOpenPorts(TextView first, TextView second) {
+  std::vector<int32_t> ports;
+  for (TextView list : {first, second}) {
+    if (list.empty() || StartsWith(list, u"Nessuna")) continue;
+    for (const Text& item : Split(list, u",")) {
+      const int32_t port = PortNumber(Trim(item));
+      if (port < 1 || std::find(ports.begin(), ports.end(), port) != ports.end()) continue;
+      ports.push_back(port);
+    }
+  }
+  if (ports.empty()) return Text(kNoOpenPort);
+  Text merged;
+  for (int32_t port : ports) {
+    if (!merged.empty()) merged += u", ";
+    merged += AsciiText(std::to_string(port).c_str());
+  }
+  return merged;
+}
+
+void FillFromDeviceCache(TDeviceInfo& info) {
+  if (!IsLocallyAdministeredMac(info.mac)) FillDeviceInfoFromCache(info);
+}
+
+int32_t OsForDeviceInfo(const TDeviceInfo& info, TextView ip, const OsRefineEngine& engine) {
+  if (info.mac.empty() || !IsLocallyAdministeredMac(info.mac)) return info.os;
+  return RefineDeviceOs(info, ip, engine);
+}
+
+void ApplyPort5000(int32_t slot, TextView ports) {
+  if (slot < 0 || slot >= Devices().DeviceCount.load()) return;
+  if (PortListHas(ports, 5000)) ApplyPort5000Rule(slot);
+}
+
+int32_t PortScanMode(bool hasSlot, int32_t portsCycle, int32_t portsValid, int32_t cycleNumber) {
+  if (!hasSlot || portsCycle <= 0) return 1;
+  if (portsValid == 1)
+    return cycleNumber % kRescanEveryCycles == 0 && portsCycle != cycleNumber ? 1 : 0;
+  return portsCycle < cycleNumber ? kExtraPortsMode : 0;
 }
 
 }  // namespace tarvolis

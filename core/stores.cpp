@@ -11,7 +11,5 @@ void LoadIconOverrides() {}
 void LoadDeviceNames() {}
 void LoadEmailAlertConfig() {}
 int32_t ReadDisplay4kFlag() { return 0; }
-void LoadOuiDatabase() {}
-bool OuiDatabaseLoaded() { return false; }
 
 }  // namespace tarvolis

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "core/oui_database.h"  // LoadOuiDatabase, OuiDatabaseLoaded
+
 namespace tarvolis {
 
 // Moves old cache files into the cache folder, once, before anything is loaded.
@@ -16,9 +18,5 @@ void LoadDeviceNames();
 void LoadEmailAlertConfig();
 // 1 when the 4K flag file exists, else 0.
 int32_t ReadDisplay4kFlag();
-// Loads the embedded manufacturer database into OuiMap.
-void LoadOuiDatabase();
-// True once OuiMap exists.
-bool OuiDatabaseLoaded();
 
 }  // namespace tarvolis
