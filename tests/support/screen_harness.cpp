@@ -10,6 +10,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -52,6 +53,12 @@ int ShiftOf(unsigned long mask) {
 
 // Child side of the start: everything here runs between fork and exec, so it sticks to plain
 // system calls. Writes a reason to the log and ends with 126 when isolation is not certain.
+// A child dies with the test process, also when the test crashes or is killed by a timeout.
+void DieWithParent(pid_t parent, int signal) {
+  prctl(PR_SET_PDEATHSIG, signal);
+  if (getppid() != parent) _exit(1);
+}
+
 [[noreturn]] void RefuseInChild(const char* why) {
   const char* prefix = "screen harness: refusing to start the program: ";
   (void)!write(2, prefix, strlen(prefix));
@@ -142,8 +149,10 @@ VirtualDisplay::VirtualDisplay() {
   int fds[2];
   if (pipe(fds) != 0) return;
   const std::string fdText = std::to_string(fds[1]);
+  const pid_t parent = getpid();
   const pid_t pid = fork();
   if (pid == 0) {
+    DieWithParent(parent, SIGTERM);
     close(fds[0]);
     const int devnull = open("/dev/null", O_RDWR);
     if (devnull >= 0) {
@@ -255,8 +264,10 @@ ProgramUnderTest::ProgramUnderTest(const VirtualDisplay& display, const ProgramO
     error_ = "cannot create the program log";
     return;
   }
+  const pid_t parent = getpid();
   const pid_t pid = fork();
   if (pid == 0) {
+    DieWithParent(parent, SIGKILL);
     dup2(log, 1);
     dup2(log, 2);
     setpgid(0, 0);
