@@ -1,20 +1,383 @@
 #include "identify/port_rules.h"
 
-// Not built yet: no port has a description and no rule changes anything.
+#include <array>
+#include <cstddef>
+#include <initializer_list>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/device_table.h"
+#include "core/user_lists.h"
+#include "identify/model_banner_rules.h"
+#include "identify/model_rules.h"
+#include "identify/phrases.h"
+#include "identify/text_keys.h"
 
 namespace tarvolis {
+namespace {
 
-Text PortServiceName(int32_t) { return u"Servizio proprietario / non identificato"; }
-Text PortsSummary(TextView list) { return Text(list); }
-bool PortListHas(TextView, int32_t) { return false; }
-void ApplyApplePortRule(int32_t, TextView) {}
-void ApplyAndroidPort6100Rule(int32_t) {}
-void ApplyAmazonFireTvRule(int32_t) {}
-void ApplyPort5000Rule(int32_t) {}
-int32_t ApplyHpDesktopRule(int32_t, TextView) { return 0; }
-Text MarkSonoffOpened(TextView description) { return Text(description); }
-void ApplyEspressifRule(int32_t) {}
-void ApplyZimaServerRule(int32_t) {}
-void ApplyTpLinkBe3600Rule(int32_t) {}
+// ---- Port descriptions ---------------------------------------------------------------------
+
+struct PortRow {
+  std::array<int32_t, 5> ports;  // unused places are 0
+  const char16_t* text;
+};
+
+constexpr PortRow kPortRows[] = {
+    {{21}, u"FTP"},
+    {{22}, u"SSH (Linux Remote)"},
+    {{23}, u"Telnet"},
+    {{53}, u"DNS"},
+    {{80}, u"HTTP"},
+    {{88}, u"Kerberos / autenticazione"},
+    {{111}, u"RPCBind / Portmapper (Linux, server NAS e servizi NFS)"},
+    {{135}, u"RPC"},
+    {{139}, u"NetBIOS"},
+    {{161}, u"SNMP"},
+    {{222}, u"Possibile SSH alternativo / servizio Linux-NAS (rilevato su ZimaOS)"},
+    {{263}, u"HDAP"},
+    {{443}, u"HTTPS"},
+    {{445}, u"SMB"},
+    {{515}, u"Stampa LPD/LPR"},
+    {{554}, u"RTSP / D-Link IPcam related"},
+    {{631}, u"Stampa IPP"},
+    {{853}, u"DNS-over-TLS (rilevato su Apple)"},
+    {{1025, 1026}, u"Servizio dinamico / RPC Windows"},
+    {{1027, 1028, 1029, 1030}, u"Windows related (servizio non identificato)"},
+    {{1883}, u"MQTT (IoT)"},
+    {{1900}, u"SSDP / UPnP"},
+    {{1910}, u"Possibile servizio UPnP/DLNA (rilevato su ZimaOS)"},
+    {{1990}, u"Cisco STUN-P1"},
+    {{2049}, u"NFS / condivisione file Linux-NAS"},
+    {{3002}, u"Possibile applicazione Web o container (rilevata su ZimaOS)"},
+    {{3261}, u"iSCSI (Synology Related)"},
+    {{3263, 3264}, u"Servizio Synology Related"},
+    {{3265, 5566}, u"Servizio Synology proprietario (non identificato)"},
+    {{3306}, u"MySQL"},
+    {{3389}, u"RDP"},
+    {{3702}, u"WS-Discovery"},
+    {{4070, 37293, 46255}, u"Amazon Echo / Alexa"},
+    {{5000}, u"HTTP / API alternativo"},
+    {{5001}, u"DSM HTTPS (Synology Related)"},
+    {{5040}, u"Windows CDP"},
+    {{5252}, u"Possibile servizio applicativo o container (rilevato su ZimaOS)"},
+    {{5353}, u"mDNS"},
+    {{5355}, u"LLMNR / risoluzione nomi nella rete locale"},
+    {{5357}, u"WSDAPI (Synology Related)"},
+    {{5555}, u"Android ADB"},
+    {{5678}, u"RRAC / Servizio dispositivo mobile"},
+    {{5700, 5701, 9527}, u"Possibile servizio ZimaOS/CasaOS"},
+    {{5900}, u"VNC / desktop remoto Linux-server (display principale)"},
+    {{5901}, u"VNC / desktop remoto Linux-server (display secondario)"},
+    {{6100}, u"Smartphone Android / servizio proprietario rilevato su Samsung Galaxy S10"},
+    {{6668}, u"Tuya / Smart Life"},
+    {{6690}, u"Synology Drive"},
+    {{7000}, u"AirPlay / Apple Related"},
+    {{7070}, u"Apple-related (servizio non identificato)"},
+    {{7680}, u"Windows Delivery Optimization"},
+    {{7681}, u"Possibile WebSocket o terminale Web (rilevato su ZimaOS)"},
+    {{8008, 8009}, u"Google Cast / Chromecast"},
+    {{8080}, u"HTTP-Proxy"},
+    {{8081, 8082}, u"HTTP alternativo"},
+    {{8123}, u"Home Assistant / interfaccia e API domotica"},
+    {{8443}, u"HTTPS alternativo"},
+    {{8902, 8903, 10191, 64660}, u"Servizio proprietario dispositivo mobile"},
+    {{9000}, u"Google Cast / Android TV"},
+    {{9080, 33789, 42323, 45161}, u"Amazon Fire TV / Fire Stick"},
+    {{9091}, u"Transmission Web / client BitTorrent su server-NAS"},
+    {{9100}, u"Stampa RAW / JetDirect"},
+    {{9993}, u"ZeroTier One / API di controllo rete virtuale"},
+    {{10001}, u"Servizio ausiliario Google Cast"},
+    {{10101}, u"Google Cast Core / gRPC"},
+    {{18555}, u"Possibile applicazione o container (rilevato su ZimaOS)"},
+    {{32400}, u"Plex Media Server"},
+    {{33885, 44815}, u"Servizio proprietario non identificato"},
+    {{34107, 40213, 43541, 48131, 56687}, u"Porta dinamica ZimaOS / applicazione o container"},
+    {{49152}, u"Servizio dinamico / Apple"},
+    {{49154}, u"Apple-related (servizio dinamico non identificato)"},
+    {{49664, 49665, 49666, 49667, 49668}, u"RPC dinamica Windows"},
+    {{50481}, u"Servizio dinamico Apple / iPhone"},
+    {{51413}, u"Transmission / traffico peer BitTorrent su server-NAS"},
+    {{51636, 62742, 64397}, u"Servizio dinamico Apple"},
+    {{55442, 55443, 55445}, u"Amazon Echo / Fire TV"},
+    {{60000}, u"Servizio dinamico / privato"},
+    {{62078}, u"Apple pairing / sincronizzazione"},
+};
+
+constexpr const char16_t* kUnknownPortText = u"Servizio proprietario / non identificato";
+
+constexpr int CountTablePorts() {
+  int n = 0;
+  for (const PortRow& row : kPortRows)
+    for (int32_t p : row.ports) n += p > 0 ? 1 : 0;
+  return n;
+}
+static_assert(std::size(kPortRows) == 78);
+static_assert(CountTablePorts() == 109);
+
+// The integer an item of a port list reads as: optional sign and decimal digits after trimming;
+// anything else, and values beyond 32 bits, read as 0.
+int64_t PortItemValue(TextView item) {
+  const Text t = Trim(item);
+  size_t i = 0;
+  bool negative = false;
+  if (i < t.size() && (t[i] == u'+' || t[i] == u'-')) negative = t[i++] == u'-';
+  if (i == t.size() || t.size() - i > 10) return 0;
+  int64_t v = 0;
+  for (; i < t.size(); ++i) {
+    if (t[i] < u'0' || t[i] > u'9') return 0;
+    v = v * 10 + (t[i] - u'0');
+  }
+  if (v > INT32_MAX) return 0;
+  return negative ? -v : v;
+}
+
+bool IsNoPortText(TextView list) { return StartsWith(list, u"Nessuna"); }
+
+Text Decimal(int64_t v) {
+  const std::string s = std::to_string(v);
+  return Text(s.begin(), s.end());
+}
+
+// ---- Slot helpers --------------------------------------------------------------------------
+
+bool IsOneOf(int32_t v, std::initializer_list<int32_t> values) {
+  for (int32_t x : values)
+    if (v == x) return true;
+  return false;
+}
+
+void RecomputeShown(DeviceTable& d, int32_t s) {
+  d.DeviceDescriptionShown[s] = StripCategoryWords(d.DeviceDescription[s]);
+}
+
+void JoinPhrase(DeviceTable& d, int32_t s, TextView phrase) {
+  d.DeviceDescription[s] = JoinDescription(d.DeviceDescription[s], phrase, kPhraseSeparator);
+  RecomputeShown(d, s);
+}
+
+void SetAllOs(DeviceTable& d, int32_t s, int32_t os) {
+  d.DeviceOsAssigned[s] = os;
+  d.DeviceOsScan[s] = os;
+  d.DeviceOsFinal[s] = os;
+}
+
+// OsCode values the rules use.
+constexpr int32_t kOsAndroid = 1;
+constexpr int32_t kOsIos = 5;
+constexpr int32_t kOsMacos = 7;
+constexpr int32_t kOsWindows = 9;
+constexpr int32_t kOsMacosOther = 10;
+constexpr int32_t kOsFireOs = 13;
+constexpr int32_t kOsRandomised = 14;
+
+// DeviceTypeCode values the rules use.
+constexpr int32_t kTypePhoneOrTablet = 12;
+constexpr int32_t kTypeSmartphone = 22;
+constexpr int32_t kTypeTablet = 29;
+constexpr int32_t kTypeNas = 35;
+constexpr int32_t kTypeDesktop = 36;
+constexpr int32_t kTypeMacMini = 37;
+constexpr int32_t kTypeFireTv = 41;
+constexpr int32_t kTypeWebcam = 65;
+constexpr int32_t kTypeRouterBe3600 = 70;
+constexpr int32_t kTypeHpDesktop = 92;
+
+constexpr const char16_t* kCameraGuess = u"Possibile IP-CAM / webcam [porta 5000]";
+
+// Keywords of the port-5000 rule, in the order they are tested.
+constexpr const char16_t* kMacMiniWords[] = {u"MAC MINI", u"MAC-MINI", u"MACMINI"};
+constexpr const char16_t* kAppleHostWords[] = {u"MAC MINI", u"MAC-MINI", u"MACMINI", u"MACBOOK",
+                                               u"IMAC",     u"IPHONE",   u"IPAD",    u"APPLE TV"};
+constexpr const char16_t* kAppleDescriptionWords[] = {u"APPLE", u"MAC MINI", u"MACMINI", u"MACBOOK",
+                                                      u"IMAC"};
+constexpr const char16_t* kAppleModelWords[] = {u"AIRTUNES", u"MAC MINI", u"MACMINI",
+                                                u"MACBOOK",  u"IMAC",     u"APPLETV"};
+constexpr const char16_t* kNasVendorWords[] = {u"SYNOLOGY", u"QNAP", u"BUFFALO"};
+constexpr const char16_t* kNasHostWords[] = {u"DISKSTATION", u"SYNOLOGY", u"QNAP"};
+constexpr const char16_t* kNotCameraDescriptionWords[] = {
+    u"NAS SYNOLOGY", u"NAS QNAP",  u"NAS BUFFALO", u"SMARTPHONE", u"IPHONE",   u"IPAD",
+    u"COMPUTER",     u"PC FISSO",  u"LAPTOP",      u"ROUTER",     u"MODEM",    u"STAMPANTE",
+    u"FIRETV",       u"ALEXA",     u"CHROMECAST",  u"TELEVISORE"};
+static_assert(std::size(kAppleHostWords) == 8 && std::size(kAppleModelWords) == 6);
+static_assert(std::size(kNotCameraDescriptionWords) == 16);
+
+template <size_t N>
+bool ContainsAnyOf(TextView text, const char16_t* const (&words)[N]) {
+  for (const char16_t* w : words)
+    if (Contains(text, w)) return true;
+  return false;
+}
+
+constexpr const char16_t* kFireTvHostWords[] = {u"AFT", u"FIRETV", u"FIRE TV", u"FIREOS", u"FIRE OS"};
+
+}  // namespace
+
+Text PortServiceName(int32_t port) {
+  if (port > 0) {
+    for (const PortRow& row : kPortRows)
+      for (int32_t p : row.ports)
+        if (p == port) return row.text;
+  }
+  return kUnknownPortText;
+}
+
+Text PortsSummary(TextView list) {
+  if (list.empty() || IsNoPortText(list)) return Text(list);
+  Text out;
+  for (const Text& item : Split(list, u",")) {
+    const int64_t port = PortItemValue(item);
+    if (port <= 0) continue;
+    if (!out.empty()) out += u", ";
+    out += Decimal(port) + u" (" + PortServiceName(static_cast<int32_t>(port)) + u")";
+  }
+  return out.empty() ? Text(list) : out;
+}
+
+bool PortListHas(TextView list, int32_t port) {
+  if (list.empty()) return false;
+  for (const Text& item : Split(list, u","))
+    if (PortItemValue(item) == port) return true;
+  return false;
+}
+
+void ApplyApplePortRule(int32_t s, TextView ports) {
+  if (ApplyTpLinkExtenderRule(s) == 1) return;
+  DeviceTable& d = Devices();
+  const bool randomised = IsLocallyAdministeredMac(d.DeviceMac[s]);
+  if (!PortListHas(ports, 62078) && !(PortListHas(ports, 49152) && randomised)) return;
+  const Text hosts = Upper(d.DeviceHostNames[s]);
+  if (Contains(hosts, u"MODEM") || Contains(Upper(d.DeviceHttpServer[s]), u"AGHP")) return;
+  if (randomised) d.DeviceType[s] = kTypePhoneOrTablet;
+  const char16_t* phrase = u"iPhone/iPad";
+  if (Contains(hosts, u"IPHONE")) {
+    d.DeviceType[s] = kTypeSmartphone;
+    phrase = u"smartphone Apple";
+  } else if (Contains(hosts, u"IPAD")) {
+    d.DeviceType[s] = kTypeTablet;
+    phrase = u"iPad tablet";
+  }
+  d.DeviceDescription[s] = RemoveDashItem(d.DeviceDescription[s], u"iPhone/iPad");
+  JoinPhrase(d, s, phrase);
+  SetAllOs(d, s, kOsIos);
+}
+
+void ApplyAndroidPort6100Rule(int32_t s) {
+  DeviceTable& d = Devices();
+  if (!IsLocallyAdministeredMac(d.DeviceMac[s]) || d.DeviceType[s] != kTypePhoneOrTablet ||
+      d.DeviceOsAssigned[s] != kOsRandomised || d.DeviceOsFinal[s] != kOsRandomised)
+    return;
+  d.DeviceType[s] = kTypeSmartphone;
+  JoinPhrase(d, s, u"Possibile smartphone Android [porta 6100]");
+  d.DeviceOsAssigned[s] = kOsAndroid;
+  if (d.DeviceOsScan[s] < 2 || d.DeviceOsScan[s] == kOsRandomised) d.DeviceOsScan[s] = kOsAndroid;
+  d.DeviceOsFinal[s] = kOsAndroid;
+}
+
+void ApplyAmazonFireTvRule(int32_t s) {
+  DeviceTable& d = Devices();
+  if (!Contains(Upper(d.DeviceVendor[s]), u"AMAZON")) return;
+  if (!Contains(Upper(d.DeviceModel[s]), u"AFT") &&
+      !ContainsAnyOf(Upper(d.DeviceHostNames[s]), kFireTvHostWords))
+    return;
+  d.DeviceType[s] = kTypeFireTv;
+  Text desc = RemoveDashItem(d.DeviceDescription[s], u"Amazon Echo / Alexa");
+  d.DeviceDescription[s] = RemoveDashItem(desc, u"Televisore smart");
+  JoinPhrase(d, s, u"FireTv Amazon");
+  SetAllOs(d, s, kOsFireOs);
+  if (!d.DeviceMac[s].empty()) TrustListAdd(d.DeviceMac[s]);
+}
+
+void ApplyPort5000Rule(int32_t s) {
+  DeviceTable& d = Devices();
+  const Text v = Upper(d.DeviceVendor[s]);
+  const Text h = Upper(d.DeviceHostNames[s]);
+  const Text desc = Upper(d.DeviceDescription[s] + u" " + d.DeviceDescriptionShown[s]);
+  const Text m = Upper(d.DeviceModel[s] + u" " + d.DeviceHttpServer[s] + u" " + d.DeviceProbeNames[s]);
+
+  const bool macMini = ContainsAnyOf(m, kMacMiniWords) || ContainsAnyOf(h, kMacMiniWords) ||
+                       ContainsAnyOf(desc, kMacMiniWords) || Contains(m, u"MAC14,3");
+  const bool apple = ContainsAnyOf(h, kAppleHostWords) || Contains(v, u"APPLE") || macMini ||
+                     ContainsAnyOf(desc, kAppleDescriptionWords) || ContainsAnyOf(m, kAppleModelWords);
+  const int32_t type = d.DeviceType[s];
+  const bool appleOs = IsOneOf(d.DeviceOsAssigned[s], {kOsIos, kOsMacos, kOsMacosOther}) ||
+                       IsOneOf(d.DeviceOsFinal[s], {kOsIos, kOsMacos, kOsMacosOther});
+
+  if (!appleOs && !apple && !IsOneOf(type, {5, 22, 29, 37, 38, 52, 84})) {
+    if (Contains(h, u"ZIMAOS") || type == kTypeNas || ContainsAnyOf(v, kNasVendorWords) ||
+        ContainsAnyOf(h, kNasHostWords) || ContainsAnyOf(desc, kNotCameraDescriptionWords))
+      return;
+    JoinPhrase(d, s, kCameraGuess);
+    if (IsOneOf(type, {0, 2, 3, 7})) d.DeviceType[s] = kTypeWebcam;
+    return;
+  }
+  d.DeviceDescription[s] = RemoveDashItem(d.DeviceDescription[s], kCameraGuess);
+  if (macMini) d.DeviceType[s] = kTypeMacMini;
+  if (!Trim(d.DeviceDescription[s]).empty()) RecomputeShown(d, s);
+}
+
+int32_t ApplyHpDesktopRule(int32_t s, TextView ports) {
+  if (!PortListHas(ports, 7680)) return 0;
+  DeviceTable& d = Devices();
+  const Text v = UpperTrim(d.DeviceVendor[s]);
+  if (!Contains(v, u"HP INC") && !Contains(v, u"HEWLETT") && !StartsWith(v, u"HP ")) return 0;
+  d.DeviceType[s] = kTypeHpDesktop;
+  SetAllOs(d, s, kOsWindows);
+  d.DeviceDescription[s] = u"PC fisso/NUC HP";
+  d.DeviceDescriptionShown[s] = u"PC fisso/NUC HP";
+  return 1;
+}
+
+Text MarkSonoffOpened(TextView description) {
+  const Text trimmed = Trim(description);
+  if (trimmed.empty()) return Text();
+  std::vector<Text> kept;
+  for (const Text& raw : Split(trimmed, kPhraseSeparator)) {
+    Text item = Trim(raw);
+    if (item.empty() || item == u"-") continue;
+    const Text upper = Upper(item);
+    if (Contains(upper, u"SONOFF") && !Contains(upper, u"(OPENED)")) {
+      // The tag is found in any case ("[eWeLink]" too); " (Opened)" goes before it.
+      const int at = Position(upper, u"[EWELINK]");
+      const size_t tag = static_cast<size_t>(at) - 1;
+      if (at == 0) {
+        item += u" (Opened)";
+      } else if (tag > 0 && item[tag - 1] == u' ') {
+        item.insert(tag - 1, u" (Opened)");
+      } else {
+        item.insert(tag, tag > 0 ? u" (Opened) " : u"(Opened) ");
+      }
+    }
+    kept.push_back(std::move(item));
+  }
+  return Join(kept, kPhraseSeparator);
+}
+
+void ApplyEspressifRule(int32_t s) {
+  DeviceTable& d = Devices();
+  const Text v = Upper(d.DeviceVendor[s]);
+  if (!Contains(v, u"ESPRESSIF") && !Contains(v, u"EXPRESSIF")) return;
+  d.DeviceRuleDescription[s] = MarkSonoffOpened(d.DeviceRuleDescription[s]);
+  d.DeviceDescription[s] = MarkSonoffOpened(d.DeviceDescription[s]);
+  d.DeviceDescriptionShown[s] =
+      Trim(d.DeviceDescription[s]).empty() ? d.DeviceRuleDescription[s] : d.DeviceDescription[s];
+}
+
+void ApplyZimaServerRule(int32_t s) {
+  DeviceTable& d = Devices();
+  if (!IsZimaRealServer(d.DeviceIp[s], d.DeviceHostNames[s], d.DevicePorts[s])) return;
+  d.DeviceType[s] = kTypeDesktop;
+  d.DeviceDescription[s] = RemoveDashItem(d.DeviceDescription[s], kCameraGuess);
+  JoinPhrase(d, s, u"Server ZimaOS (macchina reale)");
+}
+
+void ApplyTpLinkBe3600Rule(int32_t s) {
+  DeviceTable& d = Devices();
+  if (!Contains(Upper(d.DeviceVendor[s]), u"TP-LINK")) return;
+  if (!Contains(Upper(d.DeviceHostNames[s] + u" " + d.DeviceModel[s]), u"BE3600")) return;
+  d.DeviceType[s] = kTypeRouterBe3600;
+  JoinPhrase(d, s, u"Router TP-Link BE3600");
+}
 
 }  // namespace tarvolis
