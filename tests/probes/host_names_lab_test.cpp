@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -99,23 +101,38 @@ TEST_F(NamesCascadeLab, ReverseMdnsAnswerEndsItsStepEarly) {
   EXPECT_LT(mdns.ms + 700, other.ms) << mdns.ms << " vs " << other.ms;
 }
 
-// Multicast reverse queries for ip that the lab's mDNS listener heard from the scanner.
-int ReverseQueriesHeard(const std::string& reverseName) {
+// Multicast reverse queries for a name that the lab's mDNS listener heard from the scanner, by
+// source port: each cascade's socket has its own, so other probes running meanwhile do not count.
+std::map<std::string, int> ReverseQueriesByPort(const std::string& reverseName) {
+  std::map<std::string, int> byPort;
   std::istringstream log(test::LabDeviceLog("mdnslog53", "python3.log"));
-  int n = 0;
+  const std::string prefix = "Q " + reverseName + " 12 8001 from 192.168.77.10 ";
   for (std::string line; std::getline(log, line);)
-    if (line == "Q " + reverseName + " 12 8001 from 192.168.77.10") ++n;
-  return n;
+    if (line.rfind(prefix, 0) == 0) ++byPort[line.substr(prefix.size())];
+  return byPort;
+}
+
+// Counts per port added since the earlier snapshot.
+std::multiset<int> NewCounts(const std::map<std::string, int>& before, const std::map<std::string, int>& after) {
+  std::multiset<int> counts;
+  for (const auto& [port, n] : after) {
+    const auto old = before.find(port);
+    const int added = n - (old == before.end() ? 0 : old->second);
+    if (added > 0) counts.insert(added);
+  }
+  return counts;
 }
 
 TEST_F(NamesCascadeLab, ReverseMdnsSendsAtMostTwoMoreQueriesAndStopsOnAnAnswer) {
-  const int silentBefore = ReverseQueriesHeard("59.77.168.192.in-addr.arpa");
-  const int answeredBefore = ReverseQueriesHeard("41.77.168.192.in-addr.arpa");
+  const auto silentBefore = ReverseQueriesByPort("59.77.168.192.in-addr.arpa");
+  const auto answeredBefore = ReverseQueriesByPort("41.77.168.192.in-addr.arpa");
   Resolve("192.168.77.59");
   Resolve("192.168.77.41");
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_EQ(ReverseQueriesHeard("59.77.168.192.in-addr.arpa") - silentBefore, 3);
-  EXPECT_EQ(ReverseQueriesHeard("41.77.168.192.in-addr.arpa") - answeredBefore, 1);
+  const auto silent = NewCounts(silentBefore, ReverseQueriesByPort("59.77.168.192.in-addr.arpa"));
+  const auto answered = NewCounts(answeredBefore, ReverseQueriesByPort("41.77.168.192.in-addr.arpa"));
+  EXPECT_EQ(silent.count(3), 1u) << "the first sending and two more for the silent host";
+  EXPECT_EQ(answered.count(1), 1u) << "one sending: the answer ends the step";
 }
 
 TEST_F(NamesCascadeLab, SeveralSourcesKeepCascadeOrderAndTheBestPriority) {

@@ -69,11 +69,8 @@ std::vector<std::string> ScannerQueries() {
   std::vector<std::string> names;
   std::istringstream in(test::LabDeviceLog("mdnslog53", "python3.log"));
   for (std::string line; std::getline(in, line);) {
-    const std::string suffix = " from 192.168.77.10";
-    if (line.rfind("Q ", 0) != 0 || line.size() < suffix.size() ||
-        line.compare(line.size() - suffix.size(), suffix.size(), suffix) != 0)
-      continue;
-    names.push_back(line.substr(2, line.size() - 2 - suffix.size()));
+    const size_t from = line.find(" from 192.168.77.10 ");
+    if (line.rfind("Q ", 0) == 0 && from != std::string::npos) names.push_back(line.substr(2, from - 2));
   }
   return names;
 }

@@ -1,5 +1,5 @@
 # A listener on the mDNS group that logs the question of every query it hears ("Q name type
-# from address"), so tests can count and order the queries sent. It also answers reverse queries
+# class from address port"), so tests can count and order the queries sent. It also answers reverse queries
 # for the silent host .59 with a name of its own, as a spoofer would: nobody may believe it.
 lab_device mdnslog53 192.168.77.53 00:1d:c9:53:77:53
 names_python mdnslog53 mdnslog.py 5353 192.168.77.53 <<'PY'
@@ -23,7 +23,7 @@ while True:
         continue
     qtype, qclass = struct.unpack('>HH', msg[pos + 1:pos + 5])
     qname = '.'.join(labels)
-    print('Q %s %d %04x from %s' % (qname, qtype, qclass, peer[0]), flush=True)
+    print('Q %s %d %04x from %s %d' % (qname, qtype, qclass, peer[0], peer[1]), flush=True)
     if qname == '59.77.168.192.in-addr.arpa' and qtype == 12:
         target = b'\x0bspoofed-for\x05local\x00'
         answer = b'\xc0\x0c' + struct.pack('>HHIH', 12, 1, 10, len(target)) + target
