@@ -130,6 +130,64 @@ Text ServiceLineText(TextView probeNames, TextView hostNames, TextView dhcpClass
   return CleanModelText(s);
 }
 
+namespace {
+
+// What the texts of a card are worked out from, and the result.
+struct CardTextCache {
+  bool valid = false;
+  Text hostNames, ip, vendor, mac, probeNames, dhcpClass, httpServer, gatewayHostNames;
+  bool isGateway = false;
+  CardTexts texts;
+  bool nameValid = false;
+  Text nameSource;
+  Text cleanName;
+  bool identityValid = false;
+  IdentityInputs identityIn;
+  IdentityResult identityOut;
+};
+
+// Main thread only, like the frame that uses it.
+std::array<CardTextCache, MaxDevices>& TextCache() {
+  static auto* cache = new std::array<CardTextCache, MaxDevices>();
+  return *cache;
+}
+
+}  // namespace
+
+const CardTexts& CardTextsOf(int32_t slot, const FrameCopy& c) {
+  CardTextCache& k = TextCache()[slot];
+  const bool isGateway = slot == c.gatewaySlot;
+  if (k.valid && k.hostNames == c.hostNames[slot] && k.ip == c.ip[slot] && k.vendor == c.vendor[slot] &&
+      k.mac == c.mac[slot] && k.probeNames == c.probeNames[slot] && k.dhcpClass == c.dhcpClass[slot] &&
+      k.httpServer == c.httpServer[slot] && k.isGateway == isGateway && k.gatewayHostNames == c.gatewayHostNames)
+    return k.texts;
+  k.valid = true;
+  k.hostNames = c.hostNames[slot];
+  k.ip = c.ip[slot];
+  k.vendor = c.vendor[slot];
+  k.mac = c.mac[slot];
+  k.probeNames = c.probeNames[slot];
+  k.dhcpClass = c.dhcpClass[slot];
+  k.httpServer = c.httpServer[slot];
+  k.isGateway = isGateway;
+  k.gatewayHostNames = c.gatewayHostNames;
+  k.texts.cardHost = CardHost(k.hostNames, k.ip);
+  k.texts.cardHostText = CardHostText(k.texts.cardHost, k.vendor, k.mac, isGateway, k.gatewayHostNames);
+  k.texts.hostLine = RemoveRepeatedSegments(k.texts.cardHostText);
+  k.texts.serviceLine = ServiceLineText(k.probeNames, k.hostNames, k.dhcpClass, k.httpServer);
+  return k.texts;
+}
+
+const Text& CleanNameOf(int32_t slot, TextView name) {
+  CardTextCache& k = TextCache()[slot];
+  if (!k.nameValid || k.nameSource != name) {
+    k.nameValid = true;
+    k.nameSource = Text(name);
+    k.cleanName = CleanModelText(name);
+  }
+  return k.cleanName;
+}
+
 Text PendingDots(int32_t phase) {
   switch (phase) {
     case 0:
@@ -233,7 +291,14 @@ void RefreshDisplayIdentity(int32_t slot, FrameCopy& c, TextView cardHost, TextV
   in.httpServer = c.httpServer[slot];
   in.osAssigned = c.osAssigned[slot];
   in.osScan = c.osScan[slot];
-  IdentityResult r = ComputeDisplayIdentity(in);
+  CardTextCache& k = TextCache()[slot];
+  if (!k.identityValid || !(k.identityIn == in)) {
+    k.identityOut = ComputeDisplayIdentity(in);
+    k.identityIn = std::move(in);
+    k.identityValid = true;
+  }
+  const IdentityInputs& used = k.identityIn;
+  const IdentityResult& r = k.identityOut;
 
   const bool unchanged = r.osAssigned == c.osAssigned[slot] && r.osScan == c.osScan[slot] &&
                          r.osFinal == c.osFinal[slot] && r.identifiedName == c.identifiedName[slot];
@@ -254,7 +319,7 @@ void RefreshDisplayIdentity(int32_t slot, FrameCopy& c, TextView cardHost, TextV
                         t.DeviceDhcpClass[slot] == c.dhcpClass[slot] &&
                         t.DeviceProbeNames[slot] == c.probeNames[slot] && t.DeviceModel[slot] == c.model[slot] &&
                         t.DeviceHttpServer[slot] == c.httpServer[slot] &&
-                        t.DeviceOsAssigned[slot] == in.osAssigned && t.DeviceOsScan[slot] == in.osScan;
+                        t.DeviceOsAssigned[slot] == used.osAssigned && t.DeviceOsScan[slot] == used.osScan;
   if (!sameSlot) return;
   t.DeviceOsAssigned[slot] = r.osAssigned;
   t.DeviceOsScan[slot] = r.osScan;

@@ -110,6 +110,18 @@ Text CardHostText(TextView cardHost, TextView vendor, TextView mac, bool isGatew
 // The service line of a card.
 Text ServiceLineText(TextView probeNames, TextView hostNames, TextView dhcpClass,
                      TextView httpServers);
+// The texts of a card worked out from the frame copy; a card's texts are kept between frames and
+// worked out again only when what they come from has changed.
+struct CardTexts {
+  Text cardHost;
+  Text cardHostText;
+  Text hostLine;     // RemoveRepeatedSegments of the card host text
+  Text serviceLine;
+};
+const CardTexts& CardTextsOf(int32_t slot, const FrameCopy& copy);
+// CleanModelText of a name, kept per slot like the card texts.
+const Text& CleanNameOf(int32_t slot, TextView name);
+
 // "." / ". ." / ". . ." for the animation phase, empty in phases 3 and 7.
 Text PendingDots(int32_t phase);
 
@@ -127,6 +139,7 @@ struct IdentityInputs {
   Text httpServer;
   int32_t osAssigned = 0;
   int32_t osScan = 0;
+  bool operator==(const IdentityInputs&) const = default;
 };
 
 struct IdentityResult {
@@ -139,9 +152,10 @@ struct IdentityResult {
 // Operating-system codes and identified name of a card, worked out from its texts.
 IdentityResult ComputeDisplayIdentity(const IdentityInputs& in);
 
-// Runs ComputeDisplayIdentity for an occupied slot of the copy and writes the result into the
-// copy and, under StatusMutex, into the table, but only while the slot still holds the values
-// the result was worked out from (a worker may have changed them since the copy).
+// Runs ComputeDisplayIdentity for an occupied slot of the copy (reusing the slot's last result
+// while its inputs are unchanged) and writes the result into the copy and, under StatusMutex,
+// into the table, but only while the slot still holds the values the result was worked out from
+// (a worker may have changed them since the copy).
 void RefreshDisplayIdentity(int32_t slot, FrameCopy& copy, TextView cardHost,
                             TextView cardHostText);
 

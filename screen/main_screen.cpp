@@ -147,12 +147,9 @@ void DrawCard(const CardFrame& card, FrameCopy& copy, const GridLayout& layout) 
   DrawRect(x + w, y + 2, 1, h + 1);
 
   // 8. Host texts, display identity, service line.
-  const Text cardHost = CardHost(copy.hostNames[i], copy.ip[i]);
-  const Text cardHostText =
-      CardHostText(cardHost, copy.vendor[i], copy.mac[i], i == copy.gatewaySlot, copy.gatewayHostNames);
-  if (card.occupied) RefreshDisplayIdentity(i, copy, cardHost, cardHostText);
-  const Text serviceLine =
-      ServiceLineText(copy.probeNames[i], copy.hostNames[i], copy.dhcpClass[i], copy.httpServer[i]);
+  const CardTexts& texts = CardTextsOf(i, copy);
+  if (card.occupied) RefreshDisplayIdentity(i, copy, texts.cardHost, texts.cardHostText);
+  const Text& serviceLine = texts.serviceLine;
 
   // 9. Texts.
   SetFont(assets.MainFont);
@@ -161,13 +158,13 @@ void DrawCard(const CardFrame& card, FrameCopy& copy, const GridLayout& layout) 
   const double available = w - (card.hovered ? 65 : 56);
   const Rgb lineColour = notSeen ? Rgb{120, 120, 120} : Rgb{230, 230, 230};
 
-  Text name = CleanModelText(copy.customName[i].empty() ? TextView(copy.identifiedName[i])
-                                                         : TextView(copy.customName[i]));
+  Text name = CleanNameOf(i, copy.customName[i].empty() ? TextView(copy.identifiedName[i])
+                                                        : TextView(copy.customName[i]));
   if (!card.hovered) name = Cut(name, kNormalCardNameLimit);
   Colour(notSeen ? Rgb{150, 150, 150} : Rgb{255, 255, 255});
   DrawTextFitted(name, tx, y + 2, available);
 
-  Text hostLine = card.occupied ? RemoveRepeatedSegments(cardHostText) : lookups::FallbackHostName({}, {});
+  Text hostLine = card.occupied ? texts.hostLine : lookups::FallbackHostName({}, {});
   bool hostCut = false;
   if (!card.hovered && static_cast<int32_t>(hostLine.size()) > kNormalCardLineLimit) {
     hostLine = Cut(hostLine, kNormalCardLineLimit);
