@@ -78,7 +78,7 @@ bool WaitForOutput(ProgramUnderTest& program, const std::string& needle, int tim
 void Start(ProgramUnderTest& program) {
   ASSERT_TRUE(program.started()) << program.error();
   ASSERT_TRUE(program.WaitForWindow(30000)) << "no window; output:\n" << program.Output();
-  ASSERT_TRUE(WaitForOutput(program, "[FIXTURE] READY", 30000))
+  ASSERT_TRUE(WaitForOutput(program, "[FIXTURE] READY", 10000))
       << "the program did not load the grid fixture; output:\n"
       << program.Output();
 }
@@ -103,39 +103,67 @@ bool AreaIs(const WindowImage& w, const PixelRect& area, Rgb colour) {
   return w.Count(area, colour, 2) >= area.w * area.h * 9 / 10;
 }
 
-class CardColours : public testing::TestWithParam<int> {};
+struct WindowCase {
+  bool large;
+  int scale;  // 2 with the 4K flag
+};
+
+class CardColours : public testing::TestWithParam<WindowCase> {};
 
 TEST_P(CardColours, EachStateHasItsColour) {
-  const int scale = GetParam();
+  const bool large = GetParam().large;
+  const int scale = GetParam().scale;
   VirtualDisplay display;
   ASSERT_TRUE(display.ok()) << "Xvfb did not start";
-  ProgramUnderTest program(display, WithFixture(GridFixture(scale == 2 ? "display4k=1\n" : "")));
+  std::string flags = scale == 2 ? "display4k=1\n" : "";
+  if (large) flags += "large_layout=1\n";
+  ProgramUnderTest program(display, WithFixture(GridFixture(flags)));
   Start(program);
-  program.MoveMouse(5, 705 * scale);  // below the grid, over no card
+  const int slotsShown = large ? 84 : 40;
+  program.MoveMouse(5, (large ? 970 : 705) * scale);  // below the grid, over no card
   auto allCards = [&](const WindowImage& w) {
     for (int i = 0; i < kDeviceCount; ++i)
-      if (!AreaIs(w, BodyArea(i, false, scale), kDevices[i].body)) return false;
-    return AreaIs(w, BodyArea(kDeviceCount, false, scale), kEmptySlot);
+      if (!AreaIs(w, BodyArea(i, large, scale), kDevices[i].body)) return false;
+    return AreaIs(w, BodyArea(kDeviceCount, large, scale), kEmptySlot);
   };
   const std::optional<WindowImage> shot = program.WaitForPixels(20000, allCards);
   ASSERT_TRUE(shot.has_value());
-  EXPECT_EQ(shot->width(), 1350 * scale);
-  EXPECT_EQ(shot->height(), 710 * scale);
+  EXPECT_EQ(shot->width(), (large ? 1900 : 1350) * scale);
+  EXPECT_EQ(shot->height(), (large ? 975 : 710) * scale);
   for (int i = 0; i < kDeviceCount; ++i) {
-    const PixelRect area = BodyArea(i, false, scale);
+    const PixelRect area = BodyArea(i, large, scale);
+    const Rgb seen = shot->At(area.x, area.y);
     EXPECT_TRUE(AreaIs(*shot, area, kDevices[i].body))
-        << "slot " << i << " (" << kDevices[i].what << "): pixel " << shot->At(area.x, area.y).r << ","
-        << shot->At(area.x, area.y).g << "," << shot->At(area.x, area.y).b;
+        << "slot " << i << " (" << kDevices[i].what << "): pixel " << seen.r << "," << seen.g << "," << seen.b;
   }
   // Every slot the layout shows has a card, the empty ones too.
-  for (int slot = kDeviceCount; slot < 40; ++slot)
-    EXPECT_TRUE(AreaIs(*shot, BodyArea(slot, false, scale), kEmptySlot)) << "empty slot " << slot;
+  for (int slot = kDeviceCount; slot < slotsShown; ++slot)
+    EXPECT_TRUE(AreaIs(*shot, BodyArea(slot, large, scale), kEmptySlot)) << "empty slot " << slot;
+
+  // The host line of 90 characters is cut and marked with the arrow at the card's right edge;
+  // the card below it with a short host has none.
+  const int cardW = large ? 314 : 336;
+  for (int slot : {8, 9}) {
+    const Origin o = CardOf(slot, large);
+    const PixelRect arrow{(o.x + cardW - 4) * scale, (o.y + 22) * scale, 4 * scale, 8 * scale};
+    const int body = shot->Count(arrow, kDevices[slot].body, 2);
+    if (slot == 8)
+      EXPECT_LT(body, arrow.w * arrow.h) << "no truncation mark on the long host line";
+    else
+      EXPECT_EQ(body, arrow.w * arrow.h) << "truncation mark on a short host line";
+  }
   if (HasFailure()) shot->SavePpm("card_colours_failure.ppm");
   program.RequestClose();
   EXPECT_EQ(program.WaitForExit(3000), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(NormalAnd4kWindow, CardColours, testing::Values(1, 2));
+INSTANTIATE_TEST_SUITE_P(Windows, CardColours,
+                         testing::Values(WindowCase{false, 1}, WindowCase{false, 2}, WindowCase{true, 1},
+                                         WindowCase{true, 2}),
+                         [](const testing::TestParamInfo<WindowCase>& info) {
+                           return std::string(info.param.large ? "Large" : "Normal") +
+                                  (info.param.scale == 2 ? "4k" : "");
+                         });
 
 TEST(HoveredCard, EnlargedOverItsNeighboursWithFrame) {
   VirtualDisplay display;
