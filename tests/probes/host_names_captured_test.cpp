@@ -3,7 +3,10 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -82,6 +85,50 @@ TEST_F(CapturedReplyTest, SnmpdSysNameCutAtEveryLength) {
     char name[64];
     EXPECT_EQ(ParseSnmpSysName(cut.data(), len, name, sizeof name), len == reply.size()) << "cut at " << len;
     EXPECT_STREQ(name, len == reply.size() ? "lab-switch43" : "") << "cut at " << len;
+  }
+}
+
+}  // namespace
+}  // namespace tarvolis
+
+namespace tarvolis {
+namespace {
+
+// Captured replies with random bytes changed, each parsed from a buffer of exactly its size: the
+// parsers must stay inside it (run under AddressSanitizer to see a stray read) and whatever they
+// take must still be a clean, terminated name.
+TEST_F(CapturedReplyTest, MutatedRepliesStayInsideTheirBuffers) {
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  const auto avahi = Fixture("avahi_airplay_reply.bin");
+  const auto nmbd = Fixture("nmbd_node_status_reply.bin");
+  const auto snmpd = Fixture("snmpd_sysname_reply.bin");
+  ASSERT_FALSE(avahi.empty() || nmbd.empty() || snmpd.empty());
+  for (int round = 0; round < 3000; ++round) {
+    for (const auto* original : {&avahi, &nmbd, &snmpd}) {
+      std::vector<unsigned char> bytes = *original;
+      for (unsigned flips = 1 + next() % 4; flips > 0; --flips) bytes[next() % bytes.size()] = static_cast<unsigned char>(next());
+      bytes.resize(bytes.size() - next() % 8);
+      const std::unique_ptr<unsigned char[]> owned(new unsigned char[bytes.size()]);
+      unsigned char* exact = owned.get();
+      std::copy(bytes.begin(), bytes.end(), exact);
+      char name[256];
+      if (original == &avahi) {
+        ResetEngineTablesForTest();
+        ParseMdnsReply(exact, static_cast<int32_t>(bytes.size()), inet_addr("192.168.77.41"));
+        const THostInfo r = Record("192.168.77.41");
+        for (const char* c = r.name; *c; ++c) ASSERT_TRUE(*c >= 0x20 && *c <= 0x7e) << "round " << round;
+      } else if (original == &nmbd) {
+        if (ParseNbstatName(exact, bytes.size(), name, sizeof name)) {
+          ASSERT_LE(std::strlen(name), 15u);
+        }
+      } else if (ParseSnmpSysName(exact, bytes.size(), name, sizeof name)) {
+        ASSERT_LE(std::strlen(name), 127u);
+      }
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -27,6 +28,7 @@ struct Gate {
   std::atomic<int> finished{0};
 };
 Gate* gate = nullptr;
+std::deque<Gate> gates;
 
 void GatedLookup(TReverseDnsJob* job) {
   gate->started++;
@@ -42,7 +44,8 @@ void GatedLookup(TReverseDnsJob* job) {
 
 class ReverseLookupPoolTest : public ::testing::Test {
  protected:
-  void SetUp() override { gate = new Gate; }  // leaked on purpose: lookup threads may outlive a test
+  // Every test gets a fresh gate; the old ones stay, since a lookup thread may outlive its test.
+  void SetUp() override { gate = &gates.emplace_back(); }
   void Open() {
     std::lock_guard<std::mutex> lock(gate->m);
     gate->open = true;
