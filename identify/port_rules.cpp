@@ -168,9 +168,10 @@ constexpr int32_t kOsAndroid = 1;
 constexpr int32_t kOsIos = 5;
 constexpr int32_t kOsMacos = 7;
 constexpr int32_t kOsWindows = 9;
-constexpr int32_t kOsMacosOther = 10;
+constexpr int32_t kOsApple = 10;
 constexpr int32_t kOsFireOs = 13;
-constexpr int32_t kOsRandomised = 14;
+constexpr int32_t kOsAndroidOrIos = 14;
+constexpr std::initializer_list<int32_t> kAppleOs = {kOsIos, kOsMacos, kOsApple};
 
 // DeviceTypeCode values the rules use.
 constexpr int32_t kTypePhoneOrTablet = 12;
@@ -183,6 +184,13 @@ constexpr int32_t kTypeFireTv = 41;
 constexpr int32_t kTypeWebcam = 65;
 constexpr int32_t kTypeRouterBe3600 = 70;
 constexpr int32_t kTypeHpDesktop = 92;
+
+// Types that are never a camera: Apple device, smartphone, tablet, Mac mini, laptop, iMac,
+// Apple TV.
+constexpr std::initializer_list<int32_t> kNotCameraTypes = {5, 22, 29, 37, 38, 52, 84};
+// Types vague enough to become the probable camera: none, many-product brand, generic Chinese,
+// repeater or camera.
+constexpr std::initializer_list<int32_t> kVagueTypes = {0, 2, 3, 7};
 
 constexpr const char16_t* kCameraGuess = u"Possibile IP-CAM / webcam [porta 5000]";
 
@@ -266,12 +274,12 @@ void ApplyApplePortRule(int32_t s, TextView ports) {
 void ApplyAndroidPort6100Rule(int32_t s) {
   DeviceTable& d = Devices();
   if (!IsLocallyAdministeredMac(d.DeviceMac[s]) || d.DeviceType[s] != kTypePhoneOrTablet ||
-      d.DeviceOsAssigned[s] != kOsRandomised || d.DeviceOsFinal[s] != kOsRandomised)
+      d.DeviceOsAssigned[s] != kOsAndroidOrIos || d.DeviceOsFinal[s] != kOsAndroidOrIos)
     return;
   d.DeviceType[s] = kTypeSmartphone;
   JoinPhrase(d, s, u"Possibile smartphone Android [porta 6100]");
   d.DeviceOsAssigned[s] = kOsAndroid;
-  if (d.DeviceOsScan[s] < 2 || d.DeviceOsScan[s] == kOsRandomised) d.DeviceOsScan[s] = kOsAndroid;
+  if (d.DeviceOsScan[s] < 2 || d.DeviceOsScan[s] == kOsAndroidOrIos) d.DeviceOsScan[s] = kOsAndroid;
   d.DeviceOsFinal[s] = kOsAndroid;
 }
 
@@ -301,15 +309,14 @@ void ApplyPort5000Rule(int32_t s) {
   const bool apple = ContainsAnyOf(h, kAppleHostWords) || Contains(v, u"APPLE") || macMini ||
                      ContainsAnyOf(desc, kAppleDescriptionWords) || ContainsAnyOf(m, kAppleModelWords);
   const int32_t type = d.DeviceType[s];
-  const bool appleOs = IsOneOf(d.DeviceOsAssigned[s], {kOsIos, kOsMacos, kOsMacosOther}) ||
-                       IsOneOf(d.DeviceOsFinal[s], {kOsIos, kOsMacos, kOsMacosOther});
+  const bool appleOs = IsOneOf(d.DeviceOsAssigned[s], kAppleOs) || IsOneOf(d.DeviceOsFinal[s], kAppleOs);
 
-  if (!appleOs && !apple && !IsOneOf(type, {5, 22, 29, 37, 38, 52, 84})) {
+  if (!appleOs && !apple && !IsOneOf(type, kNotCameraTypes)) {
     if (Contains(h, u"ZIMAOS") || type == kTypeNas || ContainsAnyOf(v, kNasVendorWords) ||
         ContainsAnyOf(h, kNasHostWords) || ContainsAnyOf(desc, kNotCameraDescriptionWords))
       return;
     JoinPhrase(d, s, kCameraGuess);
-    if (IsOneOf(type, {0, 2, 3, 7})) d.DeviceType[s] = kTypeWebcam;
+    if (IsOneOf(type, kVagueTypes)) d.DeviceType[s] = kTypeWebcam;
     return;
   }
   d.DeviceDescription[s] = RemoveDashItem(d.DeviceDescription[s], kCameraGuess);
