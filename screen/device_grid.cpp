@@ -26,30 +26,38 @@ bool PointerOnCard(CardOrigin card, double cardW, int32_t x, int32_t y) {
   return card.x <= x && x <= card.x + cardW && card.y + 1 < y && y <= card.y + kCardH;
 }
 
-Rgb CardColour(const CardColourFacts& f, bool hovered) {
-  if (!f.occupied) return {14, 14, 14};
-  // Rows tested top to bottom; the last matching one wins.
-  Rgb colour = hovered ? Rgb{44, 44, 44} : Rgb{24, 24, 24};
-  switch (f.state) {
-    case kDeviceAnswered:
-      colour = hovered ? Rgb{130, 130, 130} : Rgb{100, 100, 100};
-      break;
-    case kDeviceGateway:
-      colour = hovered ? Rgb{75, 165, 75} : Rgb{60, 145, 60};
-      break;
-    case kDeviceThisComputer:
-      colour = hovered ? Rgb{95, 95, 170} : Rgb{70, 70, 140};
-      break;
-    case kDeviceUnconfirmed:
-      colour = hovered ? Rgb{150, 122, 55} : Rgb{120, 95, 35};
-      break;
-    default:
-      break;
-  }
-  if (f.state == kDeviceAnswered && f.answered == 0)
-    colour = hovered ? Rgb{105, 105, 105} : Rgb{78, 78, 78};
-  if (f.marked) colour = hovered ? Rgb{172, 82, 202} : Rgb{145, 55, 175};
-  if (f.observed) colour = hovered ? Rgb{180, 60, 60} : Rgb{155, 45, 45};
+namespace {
+
+struct CardColourRow {
+  bool (*matches)(const CardColourFacts&);
+  Rgb normal;
+  Rgb hovered;  // the hovered card and its frame
+};
+
+// Tested top to bottom; the last matching row gives the colour.
+constexpr CardColourRow kCardColours[] = {
+    {[](const CardColourFacts& f) { return f.state == kDeviceNotSeen; }, {24, 24, 24}, {44, 44, 44}},
+    {[](const CardColourFacts& f) { return f.state == kDeviceAnswered; }, {100, 100, 100}, {130, 130, 130}},
+    {[](const CardColourFacts& f) { return f.state == kDeviceGateway; }, {60, 145, 60}, {75, 165, 75}},
+    {[](const CardColourFacts& f) { return f.state == kDeviceThisComputer; }, {70, 70, 140}, {95, 95, 170}},
+    {[](const CardColourFacts& f) { return f.state == kDeviceUnconfirmed; }, {120, 95, 35}, {150, 122, 55}},
+    {[](const CardColourFacts& f) { return f.state == kDeviceAnswered && f.answered == 0; },
+     {78, 78, 78},
+     {105, 105, 105}},
+    {[](const CardColourFacts& f) { return f.marked; }, {145, 55, 175}, {172, 82, 202}},
+    {[](const CardColourFacts& f) { return f.observed; }, {155, 45, 45}, {180, 60, 60}},
+};
+
+constexpr Rgb kEmptySlotColour{14, 14, 14};
+
+}  // namespace
+
+Rgb CardColour(const CardColourFacts& facts, bool hovered) {
+  if (!facts.occupied) return kEmptySlotColour;
+  // A state no row names keeps the colour of a device not seen.
+  Rgb colour = hovered ? kCardColours[0].hovered : kCardColours[0].normal;
+  for (const CardColourRow& row : kCardColours)
+    if (row.matches(facts)) colour = hovered ? row.hovered : row.normal;
   return colour;
 }
 

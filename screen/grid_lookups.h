@@ -14,9 +14,9 @@ int32_t IconOverrideFor(TextView mac, TextView hostNames);
 Text CustomNameFor(TextView mac, TextView hostNames);
 // Re-reads the slot's observation flag from the observation list. The caller holds StatusMutex.
 void RefreshObservedFlag(int32_t slot);
-// 1 when the slot is the second network port of the dual-port NAS. The caller holds StatusMutex.
+// True when the slot is the second network port of the dual-port NAS. The caller holds StatusMutex.
 bool IsSecondNasPort(int32_t slot);
-// 1 when the address is among StalledIps. The caller holds StatusMutex.
+// True when the address is among StalledIps. The caller holds StatusMutex.
 bool IsMarkedIp(TextView ip);
 // Display name from vendor and hardware address; "no host" when either is empty.
 Text FallbackHostName(TextView vendor, TextView mac);

@@ -137,7 +137,7 @@ void DrawCard(const CardFrame& card, FrameCopy& copy, const GridLayout& layout) 
   const double w = card.w;
   const double h = card.h;
 
-  // 7. Body with its black edges.
+  // Body with its black edges.
   SetColour(0, 0, 0);
   DrawRect(x - 1, y + 2, 1, h);
   Colour(card.colour);
@@ -146,12 +146,12 @@ void DrawCard(const CardFrame& card, FrameCopy& copy, const GridLayout& layout) 
   DrawRect(x, y + 2 + h, w + 1, 1);
   DrawRect(x + w, y + 2, 1, h + 1);
 
-  // 8. Host texts, display identity, service line.
+  // Host texts, display identity, service line.
   const CardTexts& texts = CardTextsOf(i, copy);
   if (card.occupied) RefreshDisplayIdentity(i, copy, texts.cardHost, texts.cardHostText);
   const Text& serviceLine = texts.serviceLine;
 
-  // 9. Texts.
+  // Texts.
   SetFont(assets.MainFont);
   const bool notSeen = copy.state[i] == kDeviceNotSeen;
   const double tx = x + (card.hovered ? 60 : 51);
@@ -192,7 +192,7 @@ void DrawCard(const CardFrame& card, FrameCopy& copy, const GridLayout& layout) 
   if (hostCut) DrawImage(assets.TruncationArrowImage, x + w - 4, y + 22);
   if (serviceCut) DrawImage(assets.TruncationArrowImage, x + w - 4, y + 46);
 
-  // 10. Icons.
+  // Icons.
   SetColour(255, 255, 255);
   if (!card.occupied) {
     DrawImage(assets.EmptySlotImage, x + 1, y + 4);
@@ -224,7 +224,7 @@ void DrawCard(const CardFrame& card, FrameCopy& copy, const GridLayout& layout) 
     }
   }
 
-  // 11. Bottom texts.
+  // Bottom texts.
   SetFont(assets.SmallFont);
   if (!card.hovered) {
     SetColour(180, 180, 220);
@@ -247,7 +247,7 @@ void DrawCard(const CardFrame& card, FrameCopy& copy, const GridLayout& layout) 
   }
   SetFont(assets.MainFont);
 
-  // 12. Pending mark.
+  // Pending mark.
   if (card.occupied && copy.answered[i] == 0) {
     SetColour(255, 255, 255);
     DrawImage(assets.PendingMarkImage, x + w - 21, y + 2);
@@ -257,7 +257,7 @@ void DrawCard(const CardFrame& card, FrameCopy& copy, const GridLayout& layout) 
   }
 }
 
-// 13. A click on the hovered card opens the panel for it and starts its pop-up scan.
+// A click on the hovered card opens the panel for it and starts its pop-up scan.
 void OpenPanelFor(int32_t slot, const FrameCopy& copy) {
   PanelState& panel = Panel();
   if (panel.PanelOpen) return;
@@ -286,7 +286,7 @@ void OpenPanelFor(int32_t slot, const FrameCopy& copy) {
   StartPopupScan(std::move(task));
 }
 
-// 15. The frame around the hovered card, over every card.
+// The frame around the hovered card, over every card.
 void DrawHoverFrame(double cx, double cy, double w, Rgb colour) {
   Colour(colour);
   DrawRect(cx - 10, cy - 10, w + 10, 10);
@@ -306,12 +306,11 @@ void DrawMainScreen() {
   SharedState& shared = Shared();
   const DialogState& dialogs = Dialogs();
 
-  // 1-2.
+  // This frame's click, the sound queue and the layout check.
   ms.MouseHitLatch = MouseHit(kMouseLeft);
   PumpSoundQueue();
   CheckLargeLayout();
 
-  // 3.
   ClearScreen();
   ms.CardX = 2;
   ms.CardY = 0;
@@ -319,12 +318,12 @@ void DrawMainScreen() {
   const int32_t px = static_cast<int32_t>(std::trunc(MouseX()));
   const int32_t py = static_cast<int32_t>(std::trunc(MouseY()));
 
-  // 4. The frame copy (reused between frames so its texts keep their storage).
+  // The frame copy (reused between frames so its texts keep their storage).
   static FrameCopy* copyBuffer = new FrameCopy();
   FrameCopy& copy = *copyBuffer;
   TakeFrameCopy(copy);
 
-  // 5-14. Cards from the highest slot shown down to 0, so each overlaps those after it.
+  // Cards from the highest slot shown down to 0, so each overlaps those after it.
   const GridLayout& layout = GridLayoutFor(shared.LargeLayout.load());
   // The grid ignores the pointer under the panel and under every dialog.
   const bool pointerFree = !Panel().PanelOpen && !dialogs.RecipientDialogOpen && !dialogs.NameDialogOpen;
@@ -363,10 +362,10 @@ void DrawMainScreen() {
   ms.CardX = 2;
   ms.CardY = 0;
 
-  // 15.
   if (hoveredSlot >= 0) DrawHoverFrame(hoveredOrigin.x, hoveredOrigin.y + 2, hoveredW, hoveredColour);
 
-  // 16. Hand-over.
+  // Hand-over: the recipient dialog alone, else the buttons, the panel and the banner, else the
+  // name dialog over the panel.
   if (dialogs.RecipientDialogOpen) {
     EditAlertRecipientDialog();
   } else if (!dialogs.NameDialogOpen) {
@@ -381,7 +380,6 @@ void DrawMainScreen() {
     EditDeviceNameDialog();
   }
 
-  // 17.
   UpdateDeviceLimitWarning();
 }
 
