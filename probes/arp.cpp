@@ -121,7 +121,9 @@ ArpResult ArpRequestRaw(uint32_t ip, unsigned char mac[6], int waitMs) {
     std::memcpy(mac, itf.mac, 6);
     return ArpResult::kAnswered;
   }
-  SocketFd fd(socket(AF_PACKET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, htons(ETH_P_ARP)));
+  // Protocol 0 at creation: the socket then hooks into the route's interface only, at bind, which
+  // costs far less than a hook on every interface that bind has to move.
+  SocketFd fd(socket(AF_PACKET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (!fd.valid())
     return (errno == EPERM || errno == EACCES) ? ArpResult::kNotPermitted : ArpResult::kNoInterface;
   sockaddr_ll bindTo{};
