@@ -5,6 +5,7 @@
 
 #include "core/mutexes.h"
 #include "core/shared_state.h"
+#include "identify/model_rules.h"
 #include "identify/os_codes.h"
 #include "identify/phrases.h"
 #include "identify/text_keys.h"
@@ -132,9 +133,9 @@ Text CardHostText(TextView cardHost, TextView vendor, TextView mac, bool isGatew
 
 Text ServiceLineText(TextView probeNames, TextView hostNames, TextView dhcpClass,
                      TextView httpServers) {
-  Text s = lookups::RenameTimeCapsule(DropTcpPortItems(probeNames), hostNames);
-  if (s.empty() && !dhcpClass.empty()) s = lookups::AnnotateHttpServer(dhcpClass);
-  if (!httpServers.empty()) s = JoinDescription(s, lookups::AnnotateHttpServer(httpServers), u" | ");
+  Text s = RenameTimeCapsule(DropTcpPortItems(probeNames), hostNames);
+  if (s.empty() && !dhcpClass.empty()) s = AnnotateHttpServer(dhcpClass);
+  if (!httpServers.empty()) s = JoinDescription(s, AnnotateHttpServer(httpServers), u" | ");
   return CleanModelText(s);
 }
 
@@ -251,7 +252,7 @@ IdentityResult ComputeDisplayIdentity(const IdentityInputs& in) {
     guess = 1;
   else if (base == 0 && Contains(Upper(in.description), u"SMARTPHONE"))
     guess = 1;
-  guess = MergeOsCode(guess, lookups::OsFromModel(in.probeNames, guess));
+  guess = MergeOsCode(guess, OsFromModel(in.probeNames, guess));
 
   IdentityResult out;
   out.osAssigned = in.osAssigned;

@@ -1,7 +1,10 @@
 #include "screen/grid_lookups.h"
 
+#include <string>
+
 #include "core/shared_state.h"
 #include "identify/text_keys.h"
+#include "probes/smb_name.h"
 
 namespace tarvolis::grid_lookups {
 
@@ -9,8 +12,6 @@ namespace tarvolis::grid_lookups {
 int32_t IconOverrideFor(TextView, TextView) { return -1; }
 // Placeholder: the device name list is not built yet.
 Text CustomNameFor(TextView, TextView) { return {}; }
-// Placeholder: the observation list is not built yet.
-void RefreshObservedFlag(int32_t) {}
 // Placeholder: the dual-port NAS rule is not built yet.
 bool IsSecondNasPort(int32_t) { return false; }
 
@@ -22,14 +23,20 @@ bool IsMarkedIp(TextView ip) {
   return Shared().StalledIps.find(item) != Text::npos;
 }
 
-// Placeholder: the vendor-and-address name is not built yet.
-Text FallbackHostName(TextView, TextView) { return u"no host"; }
+Text FallbackHostName(TextView vendor, TextView mac) {
+  static const Text kNoHost = u"no host";
+  if (vendor.empty() || mac.empty()) return kNoHost;
+  char out[128] = {};
+  const std::string vendorBytes = TextToBytes(vendor);
+  const std::string macBytes = TextToBytes(mac);
+  if (VendorMacName(vendorBytes.c_str(), macBytes.c_str(), out, sizeof out) != 1) return kNoHost;
+  out[sizeof out - 1] = 0;
+  const Text name = Trim(BytesToText(out));
+  return name.empty() ? kNoHost : name;
+}
 
-// Placeholders: the model, banner and vendor tables are not built yet.
-int32_t OsFromModel(TextView, int32_t current) { return current; }
+// Placeholders: the model and vendor tables are not built yet.
 Text GoogleModelName(TextView) { return {}; }
 Text AppleModelName(TextView) { return {}; }
-Text AnnotateHttpServer(TextView text) { return Trim(text); }
-Text RenameTimeCapsule(TextView probeNames, TextView) { return Text(probeNames); }
 
 }  // namespace tarvolis::grid_lookups

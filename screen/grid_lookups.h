@@ -1,4 +1,4 @@
-// The user-list and model-table lookups the grid needs, gathered in one place so that each
+// The user-list and model-table lookups the grid needs that their modules do not offer yet, gathered in one place so that each
 // is a single call into its owner's module once that module offers it.
 #pragma once
 
@@ -12,8 +12,6 @@ namespace tarvolis::grid_lookups {
 int32_t IconOverrideFor(TextView mac, TextView hostNames);
 // The user's name for the device, empty when none (takes DeviceNamesMutex).
 Text CustomNameFor(TextView mac, TextView hostNames);
-// Re-reads the slot's observation flag from the observation list. The caller holds StatusMutex.
-void RefreshObservedFlag(int32_t slot);
 // True when the slot is the second network port of the dual-port NAS. The caller holds StatusMutex.
 bool IsSecondNasPort(int32_t slot);
 // True when the address is among StalledIps. The caller holds StatusMutex.
@@ -21,11 +19,8 @@ bool IsMarkedIp(TextView ip);
 // Display name from vendor and hardware address; "no host" when either is empty.
 Text FallbackHostName(TextView vendor, TextView mac);
 
-// Model and banner texts.
-int32_t OsFromModel(TextView text, int32_t current);
+// Product names from model, DHCP and banner texts; empty when the text names none.
 Text GoogleModelName(TextView text);
 Text AppleModelName(TextView text);
-Text AnnotateHttpServer(TextView text);
-Text RenameTimeCapsule(TextView probeNames, TextView hostNames);
 
 }  // namespace tarvolis::grid_lookups

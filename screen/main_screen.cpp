@@ -8,6 +8,7 @@
 #include "core/shared_state.h"
 #include "core/sound_and_layout.h"
 #include "core/ui_assets.h"
+#include "core/user_lists.h"
 #include "identify/code_icons.h"
 #include "identify/os_codes.h"
 #include "identify/phrases.h"
@@ -265,7 +266,7 @@ void OpenPanelFor(int32_t slot, const FrameCopy& copy) {
   TPopupScanTask_Async task;
   {
     ScopedLock lock(Mutexes().StatusMutex);
-    lookups::RefreshObservedFlag(slot);
+    RefreshObservedFlag(slot);
     panel.PanelOpen = 1;
     panel.PanelIp = copy.ip[slot];
     panel.PanelHost = copy.hostNames[slot];

@@ -92,6 +92,7 @@ TEST(CardTexts, ServiceLineDropsPortItemsAndAddsServers) {
   EXPECT_EQ(ServiceLineText(u"PORTE TCP: 80, 443 | Chromecast", u"", u"", u""), u"Chromecast");
   EXPECT_EQ(ServiceLineText(u"", u"", u"udhcp 1.36", u""), u"udhcp 1.36");
   EXPECT_EQ(ServiceLineText(u"SSH: dropbear", u"", u"", u"lighttpd"), u"SSH: dropbear | lighttpd");
+  EXPECT_EQ(ServiceLineText(u"", u"", u"", u" nginx/1.18 "), u"nginx/1.18 [EngineX HTTP web server]");
   EXPECT_EQ(ServiceLineText(u"", u"", u"", u""), u"");
 }
 
