@@ -2,6 +2,7 @@
 
 namespace tarvolis {
 
+void LoadDeviceCache() {}
 void ApplyCachesToDevice(int32_t) {}
 void FillDeviceInfoFromCache(TDeviceInfo&) {}
 void UpdateDeviceCacheEntry(int32_t) {}

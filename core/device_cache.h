@@ -8,6 +8,8 @@
 
 namespace tarvolis {
 
+// Loads the cache file (start-up, after the count is set to 0, only when the file exists).
+void LoadDeviceCache();
 // Applies cached names, vendor, model, codes and descriptions to the slot; StatusMutex held.
 void ApplyCachesToDevice(int32_t slot);
 // Fills empty fields of a probed record from the cache; no lock held.

@@ -2,6 +2,8 @@
 
 namespace tarvolis {
 
+void LoadHostCache() {}
+void LoadDhcpVendorCache() {}
 Text LookupHostCache(TextView) { return Text(); }
 void AddHostCacheName(TextView, TextView) {}
 Text LookupDhcpVendor(TextView) { return Text(); }

@@ -6,6 +6,10 @@
 
 namespace tarvolis {
 
+// Load the cache files (start-up, after the counts are set to 0, only when the file exists).
+void LoadHostCache();
+void LoadDhcpVendorCache();
+
 Text LookupHostCache(TextView key);
 void AddHostCacheName(TextView key, TextView name);
 Text LookupDhcpVendor(TextView mac);

@@ -1,22 +1,9 @@
-// Loading the stores at start-up: the cache folder migration, the host-name, DHCP-vendor and
-// device caches, the user lists, the alert settings, the 4K flag and the manufacturer database.
+// Everything start-up loads: the cache folder migration, the host-name, DHCP-vendor and device
+// caches, the user lists, the alert settings, the 4K flag and the manufacturer database.
 #pragma once
 
-#include <cstdint>
-
-#include "core/oui_database.h"  // LoadOuiDatabase, OuiDatabaseLoaded
-
-namespace tarvolis {
-
-// Moves old cache files into the cache folder, once, before anything is loaded.
-void MigrateCacheFiles();
-void LoadHostCache();
-void LoadDhcpVendorCache();
-void LoadDeviceCache();
-void LoadIconOverrides();
-void LoadDeviceNames();
-void LoadEmailAlertConfig();
-// 1 when the 4K flag file exists, else 0.
-int32_t ReadDisplay4kFlag();
-
-}  // namespace tarvolis
+#include "core/cache_folder.h"   // MigrateCacheFiles
+#include "core/device_cache.h"   // LoadDeviceCache
+#include "core/host_caches.h"    // LoadHostCache, LoadDhcpVendorCache
+#include "core/oui_database.h"   // LoadOuiDatabase, OuiDatabaseLoaded
+#include "core/user_lists.h"     // LoadIconOverrides, LoadDeviceNames, LoadEmailAlertConfig, ReadDisplay4kFlag

@@ -1,0 +1,7 @@
+#include "core/cache_folder.h"
+
+namespace tarvolis {
+
+void MigrateCacheFiles() {}
+
+}  // namespace tarvolis
