@@ -102,16 +102,16 @@ void TakeFrameCopy(FrameCopy& c) {
     c.osFinal[i] = t.DeviceOsFinal[i];
     c.marked[i] = lookups::IsMarkedIp(c.ip[i]) ? 1 : 0;
 
-    const int32_t override_code = lookups::IconOverrideFor(c.mac[i], c.hostNames[i]);
-    const bool overridden = override_code > 0;
-    c.icon[i] = overridden ? override_code : t.DeviceType[i];
+    const int32_t overrideCode = lookups::IconOverrideFor(c.mac[i], c.hostNames[i]);
+    const bool overridden = overrideCode > 0;
+    c.icon[i] = overridden ? overrideCode : t.DeviceType[i];
     if (lookups::IsSecondNasPort(i)) {
-      c.icon[i] = overridden ? override_code : 35;
+      c.icon[i] = overridden ? overrideCode : 35;
       c.description[i] = kSecondNasDescription;
     }
     if (t.DeviceType[i] <= 19 && Contains(Upper(c.probeNames[i]), u"UBUNTU")) {
       t.DeviceType[i] = 4;
-      c.icon[i] = overridden ? override_code : 4;
+      c.icon[i] = overridden ? overrideCode : 4;
     }
     c.customName[i] = lookups::CustomNameFor(c.mac[i], c.hostNames[i]);
     t.DeviceCustomName[i] = c.customName[i];
