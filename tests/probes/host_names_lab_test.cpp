@@ -175,6 +175,13 @@ TEST_F(NamesCascadeLab, SilentHostGivesItsAddressAfterEveryStepsLimit) {
   EXPECT_EQ(GetLastStalledProbe(step, sizeof step, host, sizeof host), 0);
 }
 
+TEST_F(NamesCascadeLab, ReverseRecordEqualToTheAddressIsNoName) {
+  const Resolved r = Resolve("192.168.77.54");
+  EXPECT_EQ(r.ret, 0);
+  EXPECT_EQ(r.names, "192.168.77.54");
+  EXPECT_EQ(Record("192.168.77.54").priority, 0);
+}
+
 TEST_F(NamesCascadeLab, SmallOutputBufferHoldsACutTerminatedList) {
   const Resolved r = Resolve("192.168.77.51", 12);
   EXPECT_EQ(r.ret, 1);
