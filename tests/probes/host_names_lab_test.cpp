@@ -135,6 +135,15 @@ TEST_F(NamesCascadeLab, ReverseMdnsSendsAtMostTwoMoreQueriesAndStopsOnAnAnswer) 
   EXPECT_EQ(answered.count(1), 1u) << "one sending: the answer ends the step";
 }
 
+TEST_F(NamesCascadeLab, ServiceInstanceAnswerWaitsForTheEndOfTheMdnsStep) {
+  const auto before = ReverseQueriesByPort("55.77.168.192.in-addr.arpa");
+  const Resolved r = Resolve("192.168.77.55");
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(r.names, "Lab Instance");
+  EXPECT_EQ(Record("192.168.77.55").priority, kNameDnsSdInstance);
+  EXPECT_EQ(NewCounts(before, ReverseQueriesByPort("55.77.168.192.in-addr.arpa")).count(3), 1u);
+}
+
 TEST_F(NamesCascadeLab, SeveralSourcesKeepCascadeOrderAndTheBestPriority) {
   const Resolved r = Resolve("192.168.77.51");
   EXPECT_EQ(r.ret, 1);
