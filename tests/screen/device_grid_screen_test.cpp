@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -107,6 +108,7 @@ struct WindowCase {
   bool large;
   int scale;  // 2 with the 4K flag
 };
+void PrintTo(const WindowCase& c, std::ostream* out) { *out << (c.large ? "large" : "normal") << " x" << c.scale; }
 
 class CardColours : public testing::TestWithParam<WindowCase> {};
 
@@ -224,6 +226,7 @@ struct LayoutCase {
   const char* extra;
   bool large;
 };
+void PrintTo(const LayoutCase& c, std::ostream* out) { *out << c.what; }
 
 class LargeLayout : public testing::TestWithParam<LayoutCase> {};
 
