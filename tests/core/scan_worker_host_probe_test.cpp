@@ -125,20 +125,18 @@ Text FakeServer(TextView ip) {
   net->Note("server", TextToBytes(ip).c_str());
   return Text();
 }
-int FakeSmb(const char* ip, char* out, int32_t size) {
-  net->Note("smb", ip);
+// A probe that finds nothing, logged under call.
+int NothingFound(const char* call, const char* key, char* out, int32_t size) {
+  net->Note(call, key);
   Put(out, size, "");
   return 0;
 }
+int FakeSmb(const char* ip, char* out, int32_t size) { return NothingFound("smb", ip, out, size); }
 int FakeDhcpName(const char* mac, char* out, int32_t size) {
-  net->Note("dhcpname", mac);
-  Put(out, size, "");
-  return 0;
+  return NothingFound("dhcpname", mac, out, size);
 }
 int FakeDhcpVendor(const char* mac, char* out, int32_t size) {
-  net->Note("dhcpvendor", mac);
-  Put(out, size, "");
-  return 0;
+  return NothingFound("dhcpvendor", mac, out, size);
 }
 int FakeGuessOs(const char* ip, const char*, char* out, int32_t size) {
   net->Note("guessos", ip);
@@ -165,9 +163,7 @@ int FakeTuya(const char* ip, char* out, int32_t size) {
   return Put(out, size, h->tuya);
 }
 int FakeRefineDhcp(const char* mac, char* out, int32_t size) {
-  net->Note("refine", mac);
-  Put(out, size, "");
-  return 0;
+  return NothingFound("refine", mac, out, size);
 }
 int FakeTcpState(const char* ip, int, int) {
   net->Note("tcp", ip);
