@@ -1,0 +1,138 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora of the harnesses into tests/fuzz/corpus/<harness>/.
+
+Seeds are the captured replies of tests/fixtures/ and small well-formed messages like the byte
+fixtures of the unit tests, each behind the parameter bytes its harness reads first."""
+import pathlib
+import socket
+import struct
+
+here = pathlib.Path(__file__).resolve().parent
+fixtures = here.parent / "fixtures" / "names"
+corpus = here / "corpus"
+
+
+def write(harness, name, data):
+    d = corpus / harness
+    d.mkdir(parents=True, exist_ok=True)
+    (d / name).write_bytes(data)
+
+
+def fixture(name):
+    return (fixtures / name).read_bytes()
+
+
+# ---- DNS messages ----------------------------------------------------------------------------
+def labels(dotted):
+    out = b""
+    for part in dotted.split("."):
+        if part:
+            out += bytes([len(part)]) + part.encode()
+    return out
+
+
+def name(dotted):
+    return labels(dotted) + b"\0"
+
+
+def header(flags, qd, an, ns=0, ar=0):
+    return struct.pack(">6H", 0, flags, qd, an, ns, ar)
+
+
+def record(owner, rtype, data):
+    return owner + struct.pack(">HHIH", rtype, 1, 120, len(data)) + data
+
+
+A, PTR, TXT, SRV = 1, 12, 16, 33
+ip = socket.inet_aton
+
+mdns_host = (header(0x8400, 0, 4) +
+             record(name("_airplay._tcp.local"), PTR, name("Salotto._airplay._tcp.local")) +
+             record(name("Salotto._airplay._tcp.local"), SRV, struct.pack(">3H", 0, 0, 7000) + name("salotto.local")) +
+             record(name("Salotto._airplay._tcp.local"), TXT, b"\x0emodel=AppleTV6\x0bosxvers=21\x05fn=TV") +
+             record(name("salotto.local"), A, ip("10.0.0.9")))
+# The same owner compressed: a pointer to the name of the first answer (offset 12).
+compressed = (header(0x8400, 0, 2) + record(name("tv.local"), A, ip("10.0.0.7")) +
+              record(b"\xc0\x0c", TXT, b"\x05md=X1"))
+reverse = (header(0x8400, 1, 1) + name("7.0.0.10.in-addr.arpa") + struct.pack(">HH", PTR, 1) +
+           record(b"\xc0\x0c", PTR, name("stampante.local")))
+
+dns_messages = {
+    "host": mdns_host, "compressed": compressed, "reverse": reverse,
+    "avahi_airplay": fixture("avahi_airplay_reply.bin"),
+    "avahi_reverse": fixture("avahi_reverse_reply.bin"),
+}
+for key, msg in dns_messages.items():
+    write("dns_name_fuzz", key, struct.pack(">HB", 12, 255) + msg)
+    write("dns_name_fuzz", key + "_short_out", struct.pack(">HB", 12, 6) + msg)
+    write("mdns_reply_fuzz", key, b"\x07" + msg)
+write("dns_name_fuzz", "pointer_loop", struct.pack(">HB", 12, 64) + header(0x8400, 0, 1) + b"\xc0\x0c")
+
+# ---- NetBIOS and SNMP ------------------------------------------------------------------------
+write("netbios_fuzz", "nmbd", b"\x3f" + fixture("nmbd_node_status_reply.bin"))
+write("snmp_fuzz", "snmpd", b"\x9f" + fixture("snmpd_sysname_reply.bin"))
+
+# ---- SSDP and UPnP ---------------------------------------------------------------------------
+write("ssdp_fuzz", "reply", b"\xff" + b"HTTP/1.1 200 OK\r\nCACHE-CONTROL: max-age=1800\r\n"
+      b"LOCATION: http://192.168.77.45:49152/desc.xml\r\nSERVER: Linux UPnP/1.0 Sonos/70\r\n"
+      b"ST: upnp:rootdevice\r\n\r\n")
+write("ssdp_fuzz", "description", b"\x40" + b"HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\n\r\n"
+      b"<root><device><friendlyName>Living Room TV</friendlyName><modelName>UE55</modelName>"
+      b"</device></root>")
+
+# ---- ICMP ------------------------------------------------------------------------------------
+def checksum(data):
+    if len(data) % 2:
+        data += b"\0"
+    s = sum(struct.unpack(">%dH" % (len(data) // 2), data))
+    while s >> 16:
+        s = (s & 0xffff) + (s >> 16)
+    return ~s & 0xffff
+
+
+def echo_reply(ident, seq, payload):
+    body = struct.pack(">BBHHH", 0, 0, 0, ident, seq) + payload
+    return body[:2] + struct.pack(">H", checksum(body)) + body[4:]
+
+
+icmp = echo_reply(0x1234, 1, b"x" * 32)
+ip_header = struct.pack(">BBHHHBBH4s4s", 0x45, 0, 20 + len(icmp), 0, 0, 64, 1, 0, ip("10.0.0.9"), ip("10.0.0.1"))
+write("icmp_fuzz", "datagram", b"\x00" + icmp)
+write("icmp_fuzz", "raw", b"\x01" + ip_header + icmp)
+
+# ---- Netlink ---------------------------------------------------------------------------------
+RTM_NEWNEIGH, RTM_NEWROUTE, NLMSG_DONE = 28, 24, 3
+
+
+def align4(b):
+    return b + b"\0" * (-len(b) % 4)
+
+
+def rtattr(kind, value):
+    return align4(struct.pack("=HH", 4 + len(value), kind) + value)
+
+
+def nlmsg(kind, seq, payload, flags=2):
+    return struct.pack("=IHHII", 16 + len(payload), kind, flags, seq, 0) + payload
+
+
+ndmsg = struct.pack("=BBHiHBB", socket.AF_INET, 0, 0, 2, 0x02, 0, 1)  # ifindex 2, REACHABLE
+neigh = nlmsg(RTM_NEWNEIGH, 1, ndmsg + rtattr(1, ip("10.0.0.9")) + rtattr(2, bytes.fromhex("a4b1c2d3e4f5")))
+done = nlmsg(NLMSG_DONE, 1, struct.pack("=i", 0))
+rtm = struct.pack("=BBBBBBBBI", socket.AF_INET, 32, 0, 0, 254, 0, 0, 1, 0)
+route = nlmsg(RTM_NEWROUTE, 1, rtm + rtattr(1, ip("9.9.9.9")) + rtattr(4, struct.pack("=I", 2)))
+write("netlink_fuzz", "neighbours", struct.pack(">I", 1) + neigh + neigh + done)
+write("netlink_fuzz", "route", struct.pack(">I", 1) + route)
+
+# ---- /proc/net/arp ---------------------------------------------------------------------------
+write("proc_arp_fuzz", "table",
+      b"IP address       HW type     Flags       HW address            Mask     Device\n"
+      b"10.0.0.9         0x1         0x2         a4:b1:c2:d3:e4:f5     *        eth0\n"
+      b"10.0.0.7         0x1         0x6         00:11:22:33:44:55     *        eth0\n"
+      b"10.0.0.8         0x1         0x0         00:00:00:00:00:00     *        eth1\n")
+
+# ---- Texts -----------------------------------------------------------------------------------
+write("text_fuzz", "title", b"\x40<html><head><TITLE>Router di casa</TITLE></head>\xff<title>\xff</title>")
+write("text_fuzz", "lists", b"\x80Model X | model-x\xffModel_X\xff")
+write("text_fuzz", "host", b"\x20salotto.local\xff10.0.0.9,10.0.0.7\xff")
+write("text_fuzz", "reverse", b"\x207.0.0.10.in-addr.arpa\xff\xff")

@@ -1,0 +1,51 @@
+// ParseMdnsReply on hostile mDNS/LLMNR responses: input = sender selector (1 byte), message.
+// The host-information table it writes is checked for terminated texts and known priorities.
+#include <arpa/inet.h>
+
+#include "probes/engine_core.h"
+#include "probes/multicast_discovery.h"
+#include "tests/fuzz/fuzz_support.h"
+
+namespace {
+
+bool KnownPriority(int32_t p) {
+  switch (p) {
+    case 0: case kNameMdnsTxt: case kNameMdnsSrvWithA: case kNameMdnsA:
+    case kNameReversePtrMulticast: case kNameUpnpFriendly: case kNameSnmpSysName: case kNameNetbios:
+    case kNameReverseDns: case kNameDnsSdInstance: case kNameSsdpKeyword: case kNameHtmlTitle:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void CheckRecord(uint32_t ip) {
+  THostInfo r;
+  if (!tarvolis::CopyHostInfo(ip, &r)) return;
+  FUZZ_CHECK(std::memchr(r.name, 0, sizeof r.name) != nullptr);
+  FUZZ_CHECK(std::memchr(r.info, 0, sizeof r.info) != nullptr);
+  FUZZ_CHECK(KnownPriority(r.priority));
+  FUZZ_CHECK((r.priority == 0) == (r.name[0] == 0));
+  if (r.priority > 0) FUZZ_CHECK(IsUsableHostName(r.name) == 1);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Replies name random addresses: start again before the table fills.
+  if (tarvolis::HostInfoCount() == 0 || tarvolis::HostInfoCount() > 900)
+    tarvolis::ResetEngineTablesForTest();
+  fuzz::Input in(data, size);
+  const uint8_t who = in.Byte();
+  const uint32_t sender = who == 0 ? 0 : htonl(0x0A000000u | who);
+  const std::vector<uint8_t> msg = in.Rest();
+  ParseMdnsReply(msg.data(), static_cast<int32_t>(msg.size()), sender);
+  if (sender) CheckRecord(sender);
+  // A records of the reply: the first few 4-byte answers are likely addresses at the end.
+  if (msg.size() >= 4) {
+    uint32_t last;
+    std::memcpy(&last, msg.data() + msg.size() - 4, 4);
+    CheckRecord(last);
+  }
+  return 0;
+}
