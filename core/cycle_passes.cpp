@@ -1,13 +1,145 @@
-// Placeholder: the cycle passes are not built yet; each call does nothing.
 #include "core/cycle_passes.h"
 
-namespace tarvolis {
+#include <array>
+#include <string>
 
-void OnNeighbourEntry(const char*, const char*, int) {}
-int32_t IsMacMissingCycles(TextView) { return 0; }
-void WakeSweepThread(TWakeSweepTask) {}
-int32_t AddMulticastOnlyDevices() { return 0; }
-void AgeDevicesAtCycleEnd() {}
-void ApplyTrustFile() {}
+#include "core/mutexes.h"
+#include "core/oui_database.h"
+#include "core/shared_state.h"
+#include "core/user_lists.h"
+#include "identify/register_device.h"
+#include "identify/text_keys.h"
+#include "platform/files.h"
+#include "probes/engine_core.h"
+#include "probes/neighbours.h"
+#include "probes/passive_listener.h"
+
+namespace tarvolis {
+namespace {
+
+constexpr TextView kProbedPrefix = u"192.";
+constexpr TextView kMulticastOnlyVendor = u"(solo annuncio multicast)";
+
+// The text of a NUL-terminated engine buffer, one byte per character.
+template <size_t N>
+Text BufferText(std::array<char, N>& buffer) {
+  buffer[N - 1] = 0;
+  return AsciiText(buffer.data());
+}
+
+// 1 when some slot at ip already answered in this cycle. The caller holds StatusMutex.
+bool AnsweredThisCycle(TextView ip) {
+  const DeviceTable& d = Devices();
+  for (int32_t i = 0; i < d.DeviceCount.load(); ++i)
+    if (d.DeviceIp[i] == ip && d.DeviceAnswered[i] == 1) return true;
+  return false;
+}
+
+}  // namespace
+
+void OnNeighbourEntry(const char* ipText, const char* macText, int state) {
+  if (ipText == nullptr || macText == nullptr) return;
+  const Text ip = AsciiText(ipText);
+  const Text mac = AsciiText(macText);
+  if (ip == u"127.0.0.1" || ip == u"0.0.0.0" || !StartsWith(ip, kProbedPrefix)) return;
+  if (!IsUsableMac(mac) || IsMacMissingCycles(mac) == 1) return;
+  TDeviceInfo info;
+  info.ip = ip;
+  info.mac = mac;
+  info.HostName = ip;
+  info.vendor = VendorForMac(mac);
+  ScopedLock lock(Mutexes().StatusMutex);
+  RegisterDevice(info, 0, state);
+}
+
+int32_t IsMacMissingCycles(TextView mac) {
+  const Text wanted = Upper(mac);
+  ScopedLock lock(Mutexes().StatusMutex);
+  const DeviceTable& d = Devices();
+  for (int32_t i = 0; i < d.DeviceCount.load(); ++i)
+    if (Upper(d.DeviceMac[i]) == wanted) return d.DeviceMissedCycles[i] > 1 ? 1 : 0;
+  return 0;
+}
+
+void WakeSweepThread(TWakeSweepTask task) {
+  const std::string prefix = TextToBytes(task.prefix);
+  WakeSweep(prefix.c_str(), task.first, task.last, task.rounds, task.gapMs);
+}
+
+const MulticastOnlyEngine& DefaultMulticastOnlyEngine() {
+  static const MulticastOnlyEngine engine{&ObservedIpCount, &GetObservedIp, &GetCachedHostName};
+  return engine;
+}
+
+int32_t AddMulticastOnlyDevices() { return AddMulticastOnlyDevices(DefaultMulticastOnlyEngine()); }
+
+int32_t AddMulticastOnlyDevices(const MulticastOnlyEngine& engine) {
+  const Text localIp = ReadLocalIp();
+  int32_t registered = 0;
+  const int32_t count = engine.observed_ip_count();
+  for (int32_t n = 0; n < count; ++n) {
+    std::array<char, 32> ipBuffer{};
+    std::array<char, 32> macBuffer{};
+    if (engine.get_observed_ip(n, ipBuffer.data(), macBuffer.data()) == 0) continue;
+    const Text ip = BufferText(ipBuffer);
+    if (!StartsWith(ip, kProbedPrefix) || ip == localIp) continue;
+    {
+      ScopedLock lock(Mutexes().StatusMutex);
+      if (AnsweredThisCycle(ip)) continue;
+    }
+    std::array<char, 256> nameBuffer{};
+    const std::string ipBytes = TextToBytes(ip);
+    const Text name = engine.get_cached_host_name(ipBytes.c_str(), nameBuffer.data(), 256) == 1
+                          ? BufferText(nameBuffer)
+                          : Text();
+    const Text mac = BufferText(macBuffer);
+    if (mac.empty() && (name.empty() || IsIpInTable(ip) != 0)) continue;
+
+    TDeviceInfo info;
+    info.ip = ip;
+    info.mac = mac;
+    info.HostName = name;
+    info.vendor = mac.empty() ? Text(kMulticastOnlyVendor) : VendorForMac(mac);
+    ScopedLock lock(Mutexes().StatusMutex);
+    RegisterSeenDevice(info);
+    ++registered;
+  }
+  return registered;
+}
+
+void RegisterSeenDevice(TDeviceInfo& info) {
+  auto& seen = Shared().DevicesThisCycle;
+  seen.push_back(info);
+  RegisterDevice(info, 1, -1);
+  seen.back() = info;
+}
+
+void AgeDevicesAtCycleEnd() {
+  ScopedLock lock(Mutexes().StatusMutex);
+  DeviceTable& d = Devices();
+  const auto& seen = Shared().DevicesThisCycle;
+  for (int32_t i = 0; i < d.DeviceCount.load(); ++i) {
+    bool wasSeen = false;
+    for (const TDeviceInfo& info : seen) {
+      if (info.mac == d.DeviceMac[i]) {
+        wasSeen = true;
+        break;
+      }
+    }
+    if (wasSeen) {
+      d.DeviceMissedCycles[i] = 0;
+    } else {
+      d.DeviceState[i] = kDeviceNotSeen;
+      d.DeviceMissedCycles[i] += 1;
+    }
+  }
+}
+
+void ApplyTrustFile() {
+  ScopedLock lock(Mutexes().StatusMutex);
+  if (FileType(TrustFilePath()) != kFileRegular) return;
+  DeviceTable& d = Devices();
+  MarkTrustedDevices(d.DeviceMac, d.DeviceHostNames, d.DeviceTrusted, MaxDevices);
+}
 
 }  // namespace tarvolis

@@ -1,12 +1,356 @@
+// Custom names, icon overrides, the alert settings, the 4K flag and the device tests.
 #include "core/user_lists.h"
 
-namespace tarvolis {
+#include <algorithm>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
-void LoadIconOverrides() {}
-void LoadDeviceNames() {}
-void LoadEmailAlertConfig() {}
-int32_t ReadDisplay4kFlag() { return 0; }
-void TrustListAdd(TextView) {}
-void RefreshObservedFlag(int32_t) {}
+#include "core/device_keys.h"
+#include "core/installation_settings.h"
+#include "core/mutexes.h"
+#include "core/shared_state.h"
+#include "identify/device_types.h"
+#include "identify/text_keys.h"
+#include "platform/files.h"
+#include "probes/smb_name.h"
+
+namespace tarvolis {
+namespace {
+
+struct NameEntry {
+  Text key;
+  Text name;
+};
+struct IconEntry {
+  Text key;
+  int32_t type = 0;
+};
+
+// The two in-memory lists; created once, never destroyed.
+struct UserLists {
+  std::vector<NameEntry> names;  // DeviceNamesMutex
+  std::vector<IconEntry> icons;  // IconOverrideMutex
+};
+
+UserLists& Lists() {
+  static UserLists* const lists = new UserLists();
+  return *lists;
+}
+
+struct AlertSettings {
+  std::atomic<int32_t> enabled{0};
+  std::mutex recipientMutex;  // leaf lock: nothing is taken while it is held
+  Text recipient;
+};
+
+AlertSettings& Alerts() {
+  static AlertSettings* const alerts = new AlertSettings();
+  return *alerts;
+}
+
+// A "KEY|value" line split at its first "|": nullopt without a "|" or when it is the first
+// character; the key trimmed and upper-cased, the value untouched.
+std::optional<std::pair<Text, Text>> SplitKeyedLine(TextView line) {
+  const size_t bar = line.find(u'|');
+  if (bar == TextView::npos || bar == 0) return std::nullopt;
+  return std::make_pair(UpperTrim(line.substr(0, bar)), Text(line.substr(bar + 1)));
+}
+
+// Decimal integer with an optional sign, read up to the first other character; 0 without
+// digits. Values beyond the 32-bit range are clamped (they are refused as type codes anyway).
+int32_t ReadDecimal(TextView text) {
+  size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
+  int64_t value = 0;
+  for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i)
+    value = std::min<int64_t>(value * 10 + (text[i] - u'0'), INT32_MAX + int64_t{1});
+  if (negative) value = -value;
+  return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+bool IsOverrideCode(int32_t code) { return code > 0 && code < kTypeIconSlots; }
+
+template <typename Entry>
+const Entry* FindEntry(const std::vector<Entry>& entries, const Text& key) {
+  for (const Entry& e : entries)
+    if (e.key == key) return &e;
+  return nullptr;
+}
+
+// Value of hexadecimal digits read up to the first other character.
+int HexPrefixValue(TextView text) {
+  int value = 0;
+  for (char16_t c : text) {
+    int digit;
+    if (c >= u'0' && c <= u'9') digit = c - u'0';
+    else if (c >= u'A' && c <= u'F') digit = c - u'A' + 10;
+    else if (c >= u'a' && c <= u'f') digit = c - u'a' + 10;
+    else break;
+    value = value * 16 + digit;
+  }
+  return value;
+}
+
+bool HasNasMaker(TextView vendor) { return Contains(Upper(vendor), u"SYNOLOGY"); }
+
+Text AddressPrefix(TextView ip) {
+  const size_t dot = ip.rfind(u'.');
+  return dot == TextView::npos ? Text() : Text(ip.substr(0, dot + 1));
+}
+
+}  // namespace
+
+// ---- Custom names ------------------------------------------------------------------------------
+
+void LoadDeviceNames() {
+  const auto lines = ReadTextLines(Paths().DeviceNamesPath);
+  ScopedLock lock(Mutexes().DeviceNamesMutex);
+  std::vector<NameEntry>& names = Lists().names;
+  names.clear();
+  if (!lines) return;
+  for (const Text& line : *lines) {
+    if (names.size() >= static_cast<size_t>(kUserListCapacity)) break;
+    auto entry = SplitKeyedLine(line);
+    if (!entry) continue;
+    Text name = Trim(entry->second);
+    if (entry->first.empty() || name.empty()) continue;
+    name.resize(std::min<size_t>(name.size(), kCustomNameMaxLength));
+    names.push_back({std::move(entry->first), std::move(name)});
+  }
+}
+
+Text CustomNameFor(TextView mac, TextView hostNames) {
+  const Text key = DeviceKey(mac, hostNames);  // already trimmed and upper-cased
+  if (key.empty()) return Text();
+  ScopedLock lock(Mutexes().DeviceNamesMutex);
+  const NameEntry* e = FindEntry(Lists().names, key);
+  return e ? e->name : Text();
+}
+
+void SetDeviceName(TextView mac, TextView hostNames, TextView name) {
+  const Text key = DeviceKey(mac, hostNames);
+  if (key.empty()) return;
+  Text clean = ReplaceAll(Trim(name), u"|", u" ");
+  clean.resize(std::min<size_t>(clean.size(), kCustomNameMaxLength));
+
+  ScopedLock lock(Mutexes().DeviceNamesMutex);
+  std::vector<NameEntry>& names = Lists().names;
+  auto it = std::find_if(names.begin(), names.end(), [&](const NameEntry& e) { return e.key == key; });
+  if (it != names.end()) {
+    if (clean.empty()) names.erase(it);
+    else it->name = clean;
+  } else if (!clean.empty() && names.size() < static_cast<size_t>(kUserListCapacity)) {
+    names.push_back({key, clean});
+  }
+  SaveDeviceNames();
+}
+
+bool SaveDeviceNames() {
+  ScopedLock lock(Mutexes().DeviceNamesMutex);
+  std::vector<Text> lines;
+  for (const NameEntry& e : Lists().names)
+    if (!e.key.empty() && !e.name.empty()) lines.push_back(e.key + u"|" + e.name);
+  return RewriteTextLines(Paths().DeviceNamesPath, lines);
+}
+
+// ---- Icon overrides ----------------------------------------------------------------------------
+
+void LoadIconOverrides() {
+  const auto lines = ReadTextLines(Paths().IconOverridePath);
+  ScopedLock lock(Mutexes().IconOverrideMutex);
+  std::vector<IconEntry>& icons = Lists().icons;
+  icons.clear();
+  if (!lines) return;
+  for (const Text& line : *lines) {
+    if (icons.size() >= static_cast<size_t>(kUserListCapacity)) break;
+    auto entry = SplitKeyedLine(Trim(line));
+    if (!entry || entry->first.empty()) continue;
+    const int32_t code = ReadDecimal(Trim(entry->second));
+    if (!IsOverrideCode(code)) continue;
+    icons.push_back({std::move(entry->first), code});
+  }
+}
+
+int32_t IconOverrideFor(TextView mac, TextView hostNames) {
+  const Text key = DeviceKey(mac, hostNames);
+  if (key.empty()) return -1;
+  ScopedLock lock(Mutexes().IconOverrideMutex);
+  const IconEntry* e = FindEntry(Lists().icons, key);
+  return e ? e->type : -1;
+}
+
+int32_t IconOverrideOr(TextView mac, TextView hostNames, int32_t type) {
+  const int32_t chosen = IconOverrideFor(mac, hostNames);
+  return chosen > 0 ? chosen : type;
+}
+
+void SetIconOverride(TextView mac, TextView hostNames, int32_t code) {
+  const Text key = DeviceKey(mac, hostNames);
+  if (key.empty() || !IsOverrideCode(code)) return;
+  ScopedLock lock(Mutexes().IconOverrideMutex);
+  std::vector<IconEntry>& icons = Lists().icons;
+  for (IconEntry& e : icons) {
+    if (e.key == key) {
+      e.type = code;
+      SaveIconOverrides();
+      return;
+    }
+  }
+  if (icons.size() >= static_cast<size_t>(kUserListCapacity)) return;
+  icons.push_back({key, code});
+  SaveIconOverrides();
+}
+
+void RemoveIconOverride(TextView mac, TextView hostNames) {
+  const Text key = DeviceKey(mac, hostNames);
+  if (key.empty()) return;
+  ScopedLock lock(Mutexes().IconOverrideMutex);
+  std::vector<IconEntry>& icons = Lists().icons;
+  std::erase_if(icons, [&](const IconEntry& e) { return e.key == key; });
+  SaveIconOverrides();
+}
+
+bool SaveIconOverrides() {
+  ScopedLock lock(Mutexes().IconOverrideMutex);
+  std::vector<Text> lines;
+  for (const IconEntry& e : Lists().icons)
+    if (!e.key.empty() && e.type > 0) lines.push_back(e.key + u"|" + AsciiText(std::to_string(e.type).c_str()));
+  return RewriteTextLines(Paths().IconOverridePath, lines);
+}
+
+// ---- Alert settings ----------------------------------------------------------------------------
+
+std::atomic<int32_t>& EmailAlertEnabled() { return Alerts().enabled; }
+
+Text AlertRecipient() {
+  AlertSettings& a = Alerts();
+  std::lock_guard<std::mutex> lock(a.recipientMutex);
+  return a.recipient;
+}
+
+void SetAlertRecipient(TextView recipient) {
+  AlertSettings& a = Alerts();
+  std::lock_guard<std::mutex> lock(a.recipientMutex);
+  a.recipient = Text(recipient);
+}
+
+void LoadEmailAlertConfig() {
+  const std::string& path = Paths().EmailAlertPath;
+  if (FileType(path) == kFileRegular) {
+    if (const auto lines = ReadTextLines(path)) {
+      if (lines->size() > 0) EmailAlertEnabled() = Trim((*lines)[0]) == u"1" ? 1 : 0;
+      if (lines->size() > 1) SetAlertRecipient(Trim((*lines)[1]));
+    }
+  }
+  if (IsValidEmail(AlertRecipient()) == 0) EmailAlertEnabled() = 0;
+}
+
+bool SaveEmailAlertConfig() {
+  const Text flag = EmailAlertEnabled().load() != 0 ? u"1" : u"0";
+  return RewriteTextLines(Paths().EmailAlertPath, {flag, AlertRecipient()});
+}
+
+int32_t IsValidEmail(TextView text) {
+  const Text t = Trim(text);
+  const size_t at = t.find(u'@');
+  if (at == Text::npos || at == 0) return 0;
+  const TextView domain = TextView(t).substr(at + 1);
+  if (domain.size() < 3) return 0;
+  if (domain.find(u'.') == TextView::npos) return 0;
+  if (t.find(u' ') != Text::npos || t.find(u'|') != Text::npos) return 0;
+  return 1;
+}
+
+// ---- 4K flag -----------------------------------------------------------------------------------
+
+int32_t ReadDisplay4kFlag() {
+  const std::string& path = Paths().Display4kPath;
+  if (FileType(path) != kFileRegular) return 0;
+  const auto lines = ReadTextLines(path);
+  if (!lines) return 0;
+  const Text first = lines->empty() ? Text() : UpperTrim(lines->front());
+  return first == u"1" || first == u"4K" || first == u"TRUE" ? 1 : 0;
+}
+
+// ---- Device tests ------------------------------------------------------------------------------
+
+int32_t IsNextMac(TextView a, TextView b) {
+  const std::vector<Text> pa = Split(UpperTrim(a), u":");
+  const std::vector<Text> pb = Split(UpperTrim(b), u":");
+  if (pa.size() != 6 || pb.size() != 6) return 0;
+  int carry = 1;
+  for (size_t i = 6; i-- > 0;) {
+    if (pa[i].size() != 2 || pb[i].size() != 2) return 0;
+    const int sum = HexPrefixValue(pa[i]) + carry;
+    const int expected = sum == 256 ? 0 : sum;
+    carry = sum == 256 ? 1 : 0;
+    if (HexPrefixValue(pb[i]) != expected) return 0;
+  }
+  return carry == 0 ? 1 : 0;
+}
+
+int32_t IsSecondNasPort(int32_t slot) {
+  return IsSecondNasPort(slot, Installation().Get("DualPortNasHost"));
+}
+
+int32_t IsSecondNasPort(int32_t slot, TextView nasHost) {
+  const DeviceTable& d = Devices();
+  const int32_t count = d.DeviceCount.load();
+  if (slot < 0 || slot >= count) return 0;
+  if (!HasNasMaker(d.DeviceVendor[slot])) return 0;
+  // Without a configured NAS name nothing is that NAS (an empty key would match every
+  // unnamed device).
+  const Text nasKey = ModelKey(nasHost);
+  if (nasKey.empty()) return 0;
+  const Text hostKey = ModelKey(d.DeviceHostNames[slot]);
+  if (hostKey != nasKey) return 0;
+  const Text prefix = AddressPrefix(d.DeviceIp[slot]);
+  for (int32_t j = 0; j < count; ++j) {
+    if (d.DeviceIp[j] == d.DeviceIp[slot]) continue;
+    if (!HasNasMaker(d.DeviceVendor[j])) continue;
+    if (AddressPrefix(d.DeviceIp[j]) != prefix) continue;
+    if (IsNextMac(d.DeviceMac[slot], d.DeviceMac[j]) == 0 && IsNextMac(d.DeviceMac[j], d.DeviceMac[slot]) == 0)
+      continue;
+    if (ModelKey(d.DeviceHostNames[j]) == hostKey) return 1;
+  }
+  return 0;
+}
+
+int32_t IsMarkedIp(TextView ip) {
+  if (ip.empty()) return 0;
+  Text item = u"|";
+  item.append(ip);
+  item.push_back(u'|');
+  return Shared().StalledIps.find(item) != Text::npos ? 1 : 0;
+}
+
+Text FallbackHostName(TextView vendor, TextView mac) {
+  static const Text kNoHost = u"no host";
+  if (vendor.empty() || mac.empty()) return kNoHost;
+  char out[128] = {};
+  const std::string vendorBytes = TextToBytes(vendor);
+  const std::string macBytes = TextToBytes(mac);
+  if (VendorMacName(vendorBytes.c_str(), macBytes.c_str(), out, sizeof out) != 1) return kNoHost;
+  out[sizeof out - 1] = 0;
+  const Text name = Trim(BytesToText(out));
+  return name.empty() ? kNoHost : name;
+}
+
+void ResetUserListsForTest() {
+  {
+    ScopedLock lock(Mutexes().DeviceNamesMutex);
+    Lists().names.clear();
+  }
+  {
+    ScopedLock lock(Mutexes().IconOverrideMutex);
+    Lists().icons.clear();
+  }
+  EmailAlertEnabled() = 0;
+  SetAlertRecipient(Text());
+}
 
 }  // namespace tarvolis
