@@ -42,7 +42,10 @@ bool ParseNbstatName(const unsigned char* reply, size_t len, char* out, size_t s
     r.U8(flags);
     r.Skip(1);
     if (suffix != 0x00 || (flags & 0x80)) continue;
-    while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.remove_suffix(1);
+    // The name ends at its first NUL byte (a name that starts with one is empty), then loses its
+    // blank padding.
+    name = name.substr(0, name.find('\0'));
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
     if (name.empty()) continue;
     CopyBounded(name, out, size);
     return true;

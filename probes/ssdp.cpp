@@ -66,14 +66,16 @@ bool ParseSsdpLocation(std::string_view reply, SsdpLocation* out) {
   const size_t colon = host.find(':');
   if (colon != std::string_view::npos) {
     const std::string_view digits = host.substr(colon + 1);
-    long port = 0;
+    // At most 5 digits are read, so the value cannot overflow; anything else means 80.
+    int port = 0;
     bool ok = !digits.empty() && digits.size() <= 5;
-    for (char c : digits) {
-      if (c < '0' || c > '9') ok = false;
-      else port = port * 10 + (c - '0');
+    for (size_t i = 0; ok && i < digits.size(); ++i) {
+      ok = digits[i] >= '0' && digits[i] <= '9';
+      port = port * 10 + (digits[i] - '0');
     }
-    if (ok && port >= 1 && port <= 65535) out->port = static_cast<int>(port);
+    if (ok && port >= 1 && port <= 65535) out->port = port;
     host = host.substr(0, colon);
+    if (host.empty()) return false;
   }
   CopyBounded(host, out->host, sizeof out->host);
   CopyBounded(path, out->path, sizeof out->path);

@@ -53,6 +53,9 @@ TEST(NetbiosTest, TakesTheFirstUniqueWorkstationName) {
       {"trailing NUL bytes", {{std::string("NAS\0\0\0", 6), 0x00, 0x04}}, "NAS"},
       {"only groups", {{"WORKGROUP", 0x00, 0x84}, {"WORKGROUP", 0x1e, 0x84}}, nullptr},
       {"blank name skipped", {{"", 0x00, 0x04}, {"PRINTER", 0x00, 0x04}}, "PRINTER"},
+      {"leading NUL is an empty name", {{std::string("\0PC-UFFICIO", 11), 0x00, 0x04}, {"PC-UFFICIO", 0x00, 0x04}},
+       "PC-UFFICIO"},
+      {"name cut at its NUL", {{std::string("NAS\0JUNK", 8), 0x00, 0x04}}, "NAS"},
   };
   for (const Case& c : cases) {
     const auto r = Reply(c.entries);
