@@ -5,6 +5,7 @@
 
 #include "core/mutexes.h"
 #include "core/shared_state.h"
+#include "core/user_lists.h"
 #include "identify/model_rules.h"
 #include "identify/os_codes.h"
 #include "identify/phrases.h"
@@ -100,12 +101,12 @@ void TakeFrameCopy(FrameCopy& c) {
     c.osAssigned[i] = t.DeviceOsAssigned[i];
     c.osScan[i] = t.DeviceOsScan[i];
     c.osFinal[i] = t.DeviceOsFinal[i];
-    c.marked[i] = lookups::IsMarkedIp(c.ip[i]) ? 1 : 0;
+    c.marked[i] = IsMarkedIp(c.ip[i]) != 0 ? 1 : 0;
 
-    const int32_t overrideCode = lookups::IconOverrideFor(c.mac[i], c.hostNames[i]);
+    const int32_t overrideCode = IconOverrideFor(c.mac[i], c.hostNames[i]);
     const bool overridden = overrideCode > 0;
     c.icon[i] = overridden ? overrideCode : t.DeviceType[i];
-    if (lookups::IsSecondNasPort(i)) {
+    if (IsSecondNasPort(i) != 0) {
       c.icon[i] = overridden ? overrideCode : 35;
       c.description[i] = kSecondNasDescription;
     }
@@ -113,7 +114,7 @@ void TakeFrameCopy(FrameCopy& c) {
       t.DeviceType[i] = 4;
       c.icon[i] = overridden ? overrideCode : 4;
     }
-    c.customName[i] = lookups::CustomNameFor(c.mac[i], c.hostNames[i]);
+    c.customName[i] = CustomNameFor(c.mac[i], c.hostNames[i]);
     t.DeviceCustomName[i] = c.customName[i];
   }
 }
@@ -125,7 +126,7 @@ Text CardHost(TextView hostNames, TextView ip) {
 
 Text CardHostText(TextView cardHost, TextView vendor, TextView mac, bool isGatewaySlot,
                   TextView gatewayHostNames) {
-  Text text = cardHost.empty() ? lookups::FallbackHostName(vendor, mac) : Text(cardHost);
+  Text text = cardHost.empty() ? FallbackHostName(vendor, mac) : Text(cardHost);
   text = ReplaceAll(text, u".local", u"");
   if (!isGatewaySlot && !gatewayHostNames.empty()) text = ReplaceAll(text, gatewayHostNames, u"");
   return text;

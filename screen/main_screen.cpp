@@ -21,7 +21,6 @@
 #include "screen/button_bar.h"
 #include "screen/device_grid.h"
 #include "screen/dialogs.h"
-#include "screen/grid_lookups.h"
 #include "screen/panel_tasks.h"
 
 namespace tarvolis {
@@ -105,7 +104,6 @@ SplitLines SplitServiceLine(TextView line) {
 
 namespace {
 
-namespace lookups = grid_lookups;
 
 constexpr int32_t kNormalCardNameLimit = 70;
 constexpr int32_t kNormalCardLineLimit = 60;
@@ -165,7 +163,7 @@ void DrawCard(const CardFrame& card, FrameCopy& copy, const GridLayout& layout) 
   Colour(notSeen ? Rgb{150, 150, 150} : Rgb{255, 255, 255});
   DrawTextFitted(name, tx, y + 2, available);
 
-  Text hostLine = card.occupied ? texts.hostLine : lookups::FallbackHostName({}, {});
+  Text hostLine = card.occupied ? texts.hostLine : FallbackHostName({}, {});
   bool hostCut = false;
   if (!card.hovered && static_cast<int32_t>(hostLine.size()) > kNormalCardLineLimit) {
     hostLine = Cut(hostLine, kNormalCardLineLimit);
