@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "core/mutexes.h"
 #include "core/shared_state.h"
+#include "core/user_lists.h"
 #include "screen/test_fixture.h"
 
 namespace tarvolis {
@@ -191,6 +194,41 @@ TEST_F(DisplayIdentityWriteBack, FrameCopyEmptiesSlotsNoLongerOccupied) {
   EXPECT_EQ(copy.count, 0);
   EXPECT_TRUE(copy.ip[0].empty());
   EXPECT_EQ(copy.state[0], 0);
+}
+
+TEST(FrameCopy, UserIconAndNameApplyOverTheTable) {
+  ResetCoreStateForTest();
+  ResetUserListsForTest();
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tarvolis_grid_copy_test";
+  std::filesystem::create_directories(dir);
+  SetAppPaths(dir.string());
+  {
+    DeviceTable& t = Devices();
+    ScopedLock lock(Mutexes().StatusMutex);
+    const char16_t* macs[] = {u"AC:DE:48:00:00:01", u"AC:DE:48:00:00:02", u"AC:DE:48:00:00:03"};
+    for (int i = 0; i < 3; ++i) {
+      t.DeviceIp[i] = u"192.168.1.1" + Text(1, static_cast<char16_t>(u'0' + i));
+      t.DeviceMac[i] = macs[i];
+      t.DeviceType[i] = 10;
+    }
+    t.DeviceProbeNames[2] = u"SSH-2.0-OpenSSH_9.6 Ubuntu-3";
+    t.DeviceCount = 3;
+  }
+  SetIconOverride(u"AC:DE:48:00:00:01", u"", 42);
+  SetIconOverride(u"AC:DE:48:00:00:03", u"", 42);
+  SetDeviceName(u"AC:DE:48:00:00:01", u"", u"Tv sala");
+  FrameCopy copy;
+  TakeFrameCopy(copy);
+  EXPECT_EQ(copy.icon[0], 42);
+  EXPECT_EQ(copy.icon[1], 10);
+  EXPECT_EQ(copy.icon[2], 42);  // the override wins over the Ubuntu type
+  EXPECT_EQ(copy.customName[0], u"Tv sala");
+  EXPECT_EQ(copy.customName[1], u"");
+  ScopedLock lock(Mutexes().StatusMutex);
+  EXPECT_EQ(Devices().DeviceCustomName[0], u"Tv sala");
+  EXPECT_EQ(Devices().DeviceType[2], 4);
+  ResetUserListsForTest();
+  std::filesystem::remove_all(dir);
 }
 
 TEST(TestFixture, FillsTableAndFlags) {
