@@ -8,9 +8,12 @@
 #include <thread>
 #include <vector>
 
+#include "core/device_cache.h"
+#include "core/host_caches.h"
 #include "core/mutexes.h"
 #include "core/scan_worker.h"
 #include "core/shared_state.h"
+#include "core/user_lists.h"
 #include "identify/register_device.h"
 #include "identify/text_keys.h"
 
@@ -180,7 +183,12 @@ constexpr ScanWorkerEngine kFakeEngine{
 class HostProbe : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The stores outlive the device table: a device cached by one case would come back in the
+    // next. Paths stay empty, so nothing is written.
     ResetCoreStateForTest();
+    ResetDeviceCacheForTest();
+    ResetHostCachesForTest();
+    ResetUserListsForTest();
     SetOuiMapForTest(nullptr);
     network_.Reset();
     net = &network_;
