@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "core/device_keys.h"
+#include "core/key_files.h"
 #include "core/mutexes.h"
 #include "core/shared_state.h"
 #include "core/user_lists.h"
 #include "identify/text_keys.h"
-#include "platform/files.h"
 
 namespace tarvolis {
 namespace {
@@ -17,20 +17,6 @@ namespace {
 std::string InAppDir(const char* name) {
   const std::string& dir = Paths().AppDir;
   return dir.empty() ? std::string(name) : dir + "/" + name;
-}
-
-// The keys of a key-list file: lines trimmed and upper-cased, empty lines dropped. Empty when
-// the file is missing or unreadable. The caller holds TrustFileMutex.
-std::vector<Text> ReadKeys(const std::string& path) {
-  std::vector<Text> keys;
-  if (FileType(path) != kFileRegular) return keys;
-  const auto lines = ReadTextLines(path);
-  if (!lines) return keys;
-  for (const Text& line : *lines) {
-    Text key = UpperTrim(line);
-    if (!key.empty()) keys.push_back(std::move(key));
-  }
-  return keys;
 }
 
 bool Listed(const std::vector<Text>& keys, const Text& key) {
@@ -47,17 +33,17 @@ void TrustListAdd(TextView key) {
   if (wanted.empty()) return;
   ScopedLock lock(Mutexes().TrustFileMutex);
   const std::string path = TrustFilePath();
-  std::vector<Text> keys = ReadKeys(path);
+  std::vector<Text> keys = ReadKeyListFile(path);
   if (Listed(keys, wanted)) return;
   keys.push_back(wanted);
-  RewriteTextLines(path, keys);
+  RewriteKeyListFile(path, keys);
 }
 
 void MarkTrustedDevices(const DeviceTable::Column<Text>& macs,
                         const DeviceTable::Column<Text>& hostNames,
                         DeviceTable::Column<uint8_t>& trusted, int32_t count) {
   ScopedLock lock(Mutexes().TrustFileMutex);
-  const std::vector<Text> keys = ReadKeys(TrustFilePath());
+  const std::vector<Text> keys = ReadKeyListFile(TrustFilePath());
   if (keys.empty()) return;
   const int32_t slots = std::clamp(count, 0, MaxDevices);
   for (int32_t i = 0; i < slots; ++i) {
@@ -77,14 +63,14 @@ bool SaveTrustList() {
     Text key = DeviceKey(d.DeviceMac[i], d.DeviceHostNames[i]);
     if (!key.empty()) keys.push_back(std::move(key));
   }
-  return RewriteTextLines(TrustFilePath(), keys);
+  return RewriteKeyListFile(TrustFilePath(), keys);
 }
 
 int32_t IsObservedKey(TextView key) {
   const Text wanted = UpperTrim(key);
   if (wanted.empty()) return 0;
   ScopedLock lock(Mutexes().TrustFileMutex);
-  return Listed(ReadKeys(ObservationFilePath()), wanted) ? 1 : 0;
+  return Listed(ReadKeyListFile(ObservationFilePath()), wanted) ? 1 : 0;
 }
 
 void RefreshObservedFlag(int32_t slot) {
@@ -99,10 +85,10 @@ void SetObservation(TextView key, int32_t flag) {
   if (wanted.empty()) return;
   ScopedLock lock(Mutexes().TrustFileMutex);
   const std::string path = ObservationFilePath();
-  std::vector<Text> keys = ReadKeys(path);
+  std::vector<Text> keys = ReadKeyListFile(path);
   std::erase(keys, wanted);
   if (flag == 1) keys.push_back(wanted);
-  RewriteTextLines(path, keys);
+  RewriteKeyListFile(path, keys);
 }
 
 }  // namespace tarvolis

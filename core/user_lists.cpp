@@ -3,13 +3,12 @@
 
 #include <algorithm>
 #include <mutex>
-#include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "core/device_keys.h"
 #include "core/installation_settings.h"
+#include "core/key_files.h"
 #include "core/mutexes.h"
 #include "core/shared_state.h"
 #include "identify/device_types.h"
@@ -51,27 +50,6 @@ AlertSettings& Alerts() {
   return *alerts;
 }
 
-// A "KEY|value" line split at its first "|": nullopt without a "|" or when it is the first
-// character; the key trimmed and upper-cased, the value untouched.
-std::optional<std::pair<Text, Text>> SplitKeyedLine(TextView line) {
-  const size_t bar = line.find(u'|');
-  if (bar == TextView::npos || bar == 0) return std::nullopt;
-  return std::make_pair(UpperTrim(line.substr(0, bar)), Text(line.substr(bar + 1)));
-}
-
-// Decimal integer with an optional sign, read up to the first other character; 0 without
-// digits. Values beyond the 32-bit range are clamped (they are refused as type codes anyway).
-int32_t ReadDecimal(TextView text) {
-  size_t i = 0;
-  bool negative = false;
-  if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
-  int64_t value = 0;
-  for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i)
-    value = std::min<int64_t>(value * 10 + (text[i] - u'0'), INT32_MAX + int64_t{1});
-  if (negative) value = -value;
-  return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
-
 bool IsOverrideCode(int32_t code) { return code > 0 && code < kTypeIconSlots; }
 
 template <typename Entry>
@@ -107,20 +85,17 @@ Text AddressPrefix(TextView ip) {
 // ---- Custom names ------------------------------------------------------------------------------
 
 void LoadDeviceNames() {
-  const auto lines = ReadTextLines(Paths().DeviceNamesPath);
   ScopedLock lock(Mutexes().DeviceNamesMutex);
   std::vector<NameEntry>& names = Lists().names;
   names.clear();
-  if (!lines) return;
-  for (const Text& line : *lines) {
-    if (names.size() >= static_cast<size_t>(kUserListCapacity)) break;
-    auto entry = SplitKeyedLine(line);
-    if (!entry) continue;
-    Text name = Trim(entry->second);
-    if (entry->first.empty() || name.empty()) continue;
-    name.resize(std::min<size_t>(name.size(), kCustomNameMaxLength));
-    names.push_back({std::move(entry->first), std::move(name)});
-  }
+  ReadKeyedLineFile(Paths().DeviceNamesPath, [&](KeyedLine& line) {
+    Text name = Trim(line.value);
+    if (!line.key.empty() && !name.empty()) {
+      name.resize(std::min<size_t>(name.size(), kCustomNameMaxLength));
+      names.push_back({std::move(line.key), std::move(name)});
+    }
+    return names.size() < static_cast<size_t>(kCacheCapacity);
+  });
 }
 
 Text CustomNameFor(TextView mac, TextView hostNames) {
@@ -143,7 +118,7 @@ void SetDeviceName(TextView mac, TextView hostNames, TextView name) {
   if (it != names.end()) {
     if (clean.empty()) names.erase(it);
     else it->name = clean;
-  } else if (!clean.empty() && names.size() < static_cast<size_t>(kUserListCapacity)) {
+  } else if (!clean.empty() && names.size() < static_cast<size_t>(kCacheCapacity)) {
     names.push_back({key, clean});
   }
   SaveDeviceNames();
@@ -151,28 +126,22 @@ void SetDeviceName(TextView mac, TextView hostNames, TextView name) {
 
 bool SaveDeviceNames() {
   ScopedLock lock(Mutexes().DeviceNamesMutex);
-  std::vector<Text> lines;
-  for (const NameEntry& e : Lists().names)
-    if (!e.key.empty() && !e.name.empty()) lines.push_back(e.key + u"|" + e.name);
-  return RewriteTextLines(Paths().DeviceNamesPath, lines);
+  std::vector<KeyedLine> lines;
+  for (const NameEntry& e : Lists().names) lines.push_back({e.key, e.name});
+  return RewriteKeyedLineFile(Paths().DeviceNamesPath, lines);
 }
 
 // ---- Icon overrides ----------------------------------------------------------------------------
 
 void LoadIconOverrides() {
-  const auto lines = ReadTextLines(Paths().IconOverridePath);
   ScopedLock lock(Mutexes().IconOverrideMutex);
   std::vector<IconEntry>& icons = Lists().icons;
   icons.clear();
-  if (!lines) return;
-  for (const Text& line : *lines) {
-    if (icons.size() >= static_cast<size_t>(kUserListCapacity)) break;
-    auto entry = SplitKeyedLine(Trim(line));
-    if (!entry || entry->first.empty()) continue;
-    const int32_t code = ReadDecimal(Trim(entry->second));
-    if (!IsOverrideCode(code)) continue;
-    icons.push_back({std::move(entry->first), code});
-  }
+  ReadKeyedLineFile(Paths().IconOverridePath, [&](KeyedLine& line) {
+    const int32_t code = ReadLeadingInteger(Trim(line.value));
+    if (!line.key.empty() && IsOverrideCode(code)) icons.push_back({std::move(line.key), code});
+    return icons.size() < static_cast<size_t>(kCacheCapacity);
+  });
 }
 
 int32_t IconOverrideFor(TextView mac, TextView hostNames) {
@@ -200,7 +169,7 @@ void SetIconOverride(TextView mac, TextView hostNames, int32_t code) {
       return;
     }
   }
-  if (icons.size() >= static_cast<size_t>(kUserListCapacity)) return;
+  if (icons.size() >= static_cast<size_t>(kCacheCapacity)) return;
   icons.push_back({key, code});
   SaveIconOverrides();
 }
@@ -216,10 +185,10 @@ void RemoveIconOverride(TextView mac, TextView hostNames) {
 
 bool SaveIconOverrides() {
   ScopedLock lock(Mutexes().IconOverrideMutex);
-  std::vector<Text> lines;
+  std::vector<KeyedLine> lines;
   for (const IconEntry& e : Lists().icons)
-    if (!e.key.empty() && e.type > 0) lines.push_back(e.key + u"|" + AsciiText(std::to_string(e.type).c_str()));
-  return RewriteTextLines(Paths().IconOverridePath, lines);
+    if (e.type > 0) lines.push_back({e.key, AsciiText(std::to_string(e.type).c_str())});
+  return RewriteKeyedLineFile(Paths().IconOverridePath, lines);
 }
 
 // ---- Alert settings ----------------------------------------------------------------------------

@@ -17,8 +17,6 @@
 
 namespace tarvolis {
 
-// Entries each of the name and icon lists holds at most.
-inline constexpr int32_t kUserListCapacity = 2048;
 // A custom name is cut to this many characters.
 inline constexpr int32_t kCustomNameMaxLength = 60;
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/device_keys.h"
+#include "core/key_files.h"
 #include "core/mutexes.h"
 #include "core/shared_state.h"
 #include "platform/files.h"
@@ -138,7 +139,7 @@ std::string ManyKeyedLines(int count, const std::string& value) {
 }
 
 TEST_F(UserListsTest, FullListsRefuseNewKeysButKeepServingOldOnes) {
-  Write(Paths().DeviceNamesPath, ManyKeyedLines(kUserListCapacity + 1, "n"));
+  Write(Paths().DeviceNamesPath, ManyKeyedLines(kCacheCapacity + 1, "n"));
   LoadDeviceNames();
   EXPECT_EQ(CustomNameFor(u"00:11:22:00:07:FF", u""), u"n");
   EXPECT_EQ(CustomNameFor(u"00:11:22:00:08:00", u""), u"") << "the line past the capacity is not loaded";
@@ -146,10 +147,10 @@ TEST_F(UserListsTest, FullListsRefuseNewKeysButKeepServingOldOnes) {
   EXPECT_EQ(CustomNameFor(u"A4:AA:AA:AA:AA:AA", u""), u"");
   SetDeviceName(u"00:11:22:00:00:00", u"", u"Cambiato");
   EXPECT_EQ(CustomNameFor(u"00:11:22:00:00:00", u""), u"Cambiato");
-  EXPECT_EQ(ReadLines(Paths().DeviceNamesPath)->size(), static_cast<size_t>(kUserListCapacity))
+  EXPECT_EQ(ReadLines(Paths().DeviceNamesPath)->size(), static_cast<size_t>(kCacheCapacity))
       << "the names file is rewritten from the full list";
 
-  Write(Paths().IconOverridePath, ManyKeyedLines(kUserListCapacity, "3"));
+  Write(Paths().IconOverridePath, ManyKeyedLines(kCacheCapacity, "3"));
   LoadIconOverrides();
   Write(Paths().IconOverridePath, "untouched\r\n");
   SetIconOverride(u"A4:AA:AA:AA:AA:AA", u"", 4);
