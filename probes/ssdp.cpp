@@ -62,6 +62,10 @@ bool ParseSsdpLocation(std::string_view reply, SsdpLocation* out) {
   std::string_view host = value.substr(0, slash);
   const std::string_view path = slash == std::string_view::npos ? "/" : value.substr(slash);
   if (host.empty() || host.size() > 127 || path.size() > 511) return false;
+  // A URL holds no blank, control or NUL byte; one of them would cut or bend the request.
+  for (std::string_view part : {host, path})
+    for (char c : part)
+      if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) return false;
   out->port = 80;
   const size_t colon = host.find(':');
   if (colon != std::string_view::npos) {
