@@ -1,6 +1,6 @@
 // Host-name and product rules run on every update of a slot: host keywords, vendor-and-host
-// pairs, model lists, phone, watch, PC and distribution words.
-// Not built yet: no rule fires.
+// pairs, Sonoff and TP-Link model lists, Tuya and Wi-Fi words, Samsung phone codes, phone, watch,
+// Apple, PC and distribution words, the tablet word and the Fire OS correction.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,8 @@ struct HostRuleInput {
   Text key;              // the registration key
   Text effectiveVendor;  // vendor the rules read
   Text hostWords;        // the slot's host names, upper-cased
+  Text model;            // the probed model text (the TP-Link lists read it)
+  Text vclass;           // the probed DHCP vendor class
 };
 
 struct HostRuleOutput {
@@ -23,8 +25,9 @@ struct HostRuleOutput {
   bool pcWordsFound = false;
 };
 
-// Runs the rules in their order on the slot; phrases go to PendingPhrases(). The caller holds
-// StatusMutex.
+// Runs the rules in their order on the slot: sets DeviceType and a few OS and description
+// columns of the slot, *ruleOs and *probedOs; phrases go to PendingPhrases(). A slot outside the
+// table is left alone. The caller holds StatusMutex.
 void ApplyHostProductRules(const HostRuleInput& in, HostRuleOutput& out);
 
 }  // namespace tarvolis

@@ -1,9 +1,40 @@
 #include "identify/model_banner_rules.h"
 
-// Not built yet: no extender is recognised.
+#include "core/device_table.h"
+#include "identify/model_rules.h"
+#include "identify/text_keys.h"
 
 namespace tarvolis {
 
-int32_t ApplyTpLinkExtenderRule(int32_t) { return 0; }
+namespace {
+
+bool IsPowerlineModel(TextView model) {
+  return StartsWith(model, u"TL-WPA") || StartsWith(model, u"TL-PA");
+}
+
+}  // namespace
+
+Text FindTpLinkExtenderModel(TextView text) {
+  for (Text w : ModelWords(text, {u"|", u"/", u"(", u")", u"[", u"]", u",", u";"})) {
+    while (!w.empty() && (w.back() == u'.' || w.back() == u':')) w.pop_back();
+    if (IsPowerlineModel(w) || StartsWith(w, u"TL-RE")) return w;
+  }
+  return Text();
+}
+
+int32_t ApplyTpLinkExtenderRule(int32_t s) {
+  if (s < 0 || s >= MaxDevices) return 0;
+  DeviceTable& d = Devices();
+  const Text m = FindTpLinkExtenderModel(d.DeviceHostNames[s] + u" | " + d.DeviceModel[s] + u" | " +
+                                         d.DeviceProbeNames[s] + u" | " + d.DeviceHttpServer[s]);
+  if (m.empty()) return 0;
+  const Text phrase =
+      (IsPowerlineModel(m) ? u"Range extender Powerline TP-Link " : u"Range extender TP-Link ") + m;
+  d.DeviceType[s] = 50;
+  SetNetworkDeviceOs(s);
+  RemoveApplePhrases(s);
+  JoinSlotDescription(s, phrase);
+  return 1;
+}
 
 }  // namespace tarvolis

@@ -3,7 +3,11 @@
 #include <array>
 #include <utility>
 
+#include "core/device_table.h"
 #include "core/installation_settings.h"
+#include "identify/os_codes.h"
+#include "identify/phrases.h"
+#include "identify/port_rules.h"
 #include "identify/text_keys.h"
 
 namespace tarvolis {
@@ -51,7 +55,16 @@ bool IsTimeCapsuleText(TextView upper) {
   return Contains(upper, u"TIMECAPSULE") || Contains(upper, u"TIME CAPSULE");
 }
 
-// Upper-cases, turns the separators into blanks and splits at blanks.
+bool IsDistroCode(int32_t os) { return os >= 17 && os <= 23; }
+
+bool IsTableSlot(int32_t slot) { return slot >= 0 && slot < MaxDevices; }
+
+void RemoveItems(Text& description, std::initializer_list<const char16_t*> items) {
+  for (const char16_t* item : items) description = RemoveDashItem(description, item);
+}
+
+}  // namespace
+
 std::vector<Text> ModelWords(TextView text, std::initializer_list<const char16_t*> separators) {
   Text u = Upper(text);
   for (const char16_t* sep : separators) u = ReplaceAll(u, sep, u" ");
@@ -62,8 +75,6 @@ std::vector<Text> ModelWords(TextView text, std::initializer_list<const char16_t
   }
   return words;
 }
-
-}  // namespace
 
 Text AnnotateHttpServer(TextView text) {
   Text trimmed = Trim(text);
@@ -155,10 +166,109 @@ Text SynologyDescription(TextView vendor, TextView model, TextView probeNames,
   return Text(description);
 }
 
-void ApplyHttpBannerRules(int32_t, TextView) {}
-void ApplyOldDlinkCamRule(int32_t, TextView) {}
-void ApplyLateVendorRules(int32_t, TextView) {}
-void ApplyGigasetRule(int32_t) {}
-void ApplyDishwasherRule(int32_t) {}
+void SetNetworkDeviceOs(int32_t slot) {
+  if (!IsTableSlot(slot)) return;
+  DeviceTable& d = Devices();
+  d.DeviceOsAssigned[slot] = 6;
+  d.DeviceOsFinal[slot] = IsDistroCode(d.DeviceOsScan[slot]) ? d.DeviceOsScan[slot] : 6;
+}
+
+void RemoveApplePhrases(int32_t slot) {
+  if (!IsTableSlot(slot)) return;
+  RemoveItems(Devices().DeviceDescription[slot],
+              {u"iPhone/iPad", u"smartphone Apple", u"iPad tablet"});
+}
+
+void JoinSlotDescription(int32_t slot, TextView phrase) {
+  if (!IsTableSlot(slot)) return;
+  DeviceTable& d = Devices();
+  d.DeviceDescription[slot] = JoinDescription(d.DeviceDescription[slot], phrase, u" - ");
+  d.DeviceDescriptionShown[slot] = StripCategoryWords(d.DeviceDescription[slot]);
+}
+
+void ApplyHttpBannerRules(int32_t slot, TextView banner) {
+  if (!IsTableSlot(slot)) return;
+  DeviceTable& d = Devices();
+  const Text b = Upper(banner);
+  if (Contains(b, u"LINUX") && !Contains(b, u"ANDROID") && !IsDistroCode(d.DeviceOsAssigned[slot])) {
+    d.DeviceOsAssigned[slot] = 6;
+    d.DeviceOsScan[slot] = 6;
+    d.DeviceOsFinal[slot] = 6;
+  }
+  if (Contains(b, u"AGHP")) {
+    d.DeviceType[slot] = 20;
+    SetNetworkDeviceOs(slot);
+    RemoveApplePhrases(slot);
+    JoinSlotDescription(slot, u"Modem TIM");
+  }
+  d.DeviceType[slot] = TypeFromCastName(banner, d.DeviceType[slot]);
+  if (Contains(b, u"MICROSOFT-IIS")) {
+    d.DeviceOsAssigned[slot] = 9;
+    d.DeviceOsScan[slot] = 9;
+    d.DeviceOsFinal[slot] = 9;
+  }
+}
+
+void ApplyOldDlinkCamRule(int32_t slot, TextView ports) {
+  if (!IsTableSlot(slot)) return;
+  DeviceTable& d = Devices();
+  if (!Contains(Upper(d.DeviceHostNames[slot]), u"CHECKING LANGUAGE")) return;
+  const Text t = Upper(d.DeviceVendor[slot] + u" " + d.DeviceHttpServer[slot] + u" " +
+                       d.DeviceModel[slot] + u" " + d.DeviceProbeNames[slot]);
+  const bool camera = PortListHas(ports, 554) || ContainsAny(t, {u"D-LINK", u"DLINK", u"DCS-"}) ||
+                      PortListHas(d.DevicePorts[slot], 554);
+  if (!camera) return;
+
+  d.DeviceType[slot] = 30;
+  if (Trim(d.DeviceDescription[slot]).empty())
+    d.DeviceDescription[slot] = !Trim(d.DeviceRuleDescription[slot]).empty()
+                                    ? d.DeviceRuleDescription[slot]
+                                    : d.DeviceDescriptionShown[slot];
+  JoinSlotDescription(slot, u"Vecchio dispositivo Linux (possibile IP-CAM)");
+
+  if (!IsDistroCode(d.DeviceOsAssigned[slot])) d.DeviceOsAssigned[slot] = 6;
+  if (!IsDistroCode(d.DeviceOsScan[slot])) d.DeviceOsScan[slot] = 6;
+  d.DeviceOsFinal[slot] = PreferDistroOs(d.DeviceOsAssigned[slot], d.DeviceOsScan[slot]);
+}
+
+void ApplyLateVendorRules(int32_t slot, TextView vendor) {
+  if (!IsTableSlot(slot)) return;
+  DeviceTable& d = Devices();
+  if (IsRealtekVendor(vendor)) {
+    d.DeviceType[slot] = 4;
+    JoinSlotDescription(slot, u"Desktop/Laptop PC");
+  }
+  if (IsChongqingFuguiVendor(vendor)) {
+    d.DeviceType[slot] = 38;
+    RemoveItems(d.DeviceDescription[slot], {u"Desktop/Laptop PC", u"PC fisso/Desktop",
+                                            u"PC fisso Windows", u"Scheda di rete ETH su PC fisso HP"});
+    JoinSlotDescription(slot, u"Vecchio laptop HP/ASUS");
+  }
+  if (IsZimaTimeMachine(d.DeviceHostNames[slot], d.DeviceModel[slot], d.DeviceProbeNames[slot]) &&
+      !IsZimaRealServer(d.DeviceIp[slot], d.DeviceHostNames[slot], d.DevicePorts[slot])) {
+    d.DeviceDescription[slot] = u"Macchina virtuale";
+    d.DeviceDescriptionShown[slot] = u"Macchina virtuale";
+    d.DeviceType[slot] = 33;
+  }
+}
+
+void ApplyGigasetRule(int32_t slot) {
+  if (!IsTableSlot(slot)) return;
+  DeviceTable& d = Devices();
+  d.DeviceType[slot] = 91;
+  d.DeviceOsAssigned[slot] = 3;
+  d.DeviceOsFinal[slot] = 3;
+}
+
+void ApplyDishwasherRule(int32_t slot) {
+  if (!IsTableSlot(slot)) return;
+  DeviceTable& d = Devices();
+  const Text hosts = Upper(d.DeviceHostNames[slot]);
+  const bool dishwasher = Contains(hosts, u"DISHWASHER") || Contains(hosts, u"LAVASTOVIGLIE");
+  d.DeviceType[slot] = dishwasher ? 40 : 42;
+  const char16_t* text = dishwasher ? u"Lavastoviglie" : u"Dispositivo domestico di lavaggio";
+  d.DeviceDescription[slot] = text;
+  d.DeviceDescriptionShown[slot] = text;
+}
 
 }  // namespace tarvolis

@@ -1,9 +1,9 @@
 // Rules on announced model texts and HTTP server banners, and the late vendor rules.
-// The text operations are complete; the slot rules that are not built yet (banner rules, old
-// camera, late vendor, Gigaset and dishwasher rules) leave the slot unchanged.
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <vector>
 
 #include "identify/text.h"
 
@@ -25,11 +25,29 @@ Text FindSynologyModel(TextView text);
 Text SynologyDescription(TextView vendor, TextView model, TextView probeNames,
                          TextView description);
 
-// Slot rules; the caller holds StatusMutex.
+// The text upper-cased, each separator turned into a blank, split at blanks; words trimmed,
+// empty ones dropped.
+std::vector<Text> ModelWords(TextView text, std::initializer_list<const char16_t*> separators);
+
+// Slot rules and their shared steps; the caller holds StatusMutex. Slots outside the table are
+// left alone.
+
+// An embedded network device: assigned OS 6, shown OS the scanned distribution (17..23) or 6.
+void SetNetworkDeviceOs(int32_t slot);
+// Drops the phone and tablet phrases that an Apple guess left in DeviceDescription.
+void RemoveApplePhrases(int32_t slot);
+// Joins the phrase into DeviceDescription and recomputes DeviceDescriptionShown from it.
+void JoinSlotDescription(int32_t slot, TextView phrase);
+
+// Linux, "AGHP", cast names and "MICROSOFT-IIS" in the probed banner.
 void ApplyHttpBannerRules(int32_t slot, TextView banner);
+// "CHECKING LANGUAGE" host with RTSP or a D-Link word: an old camera. ports: a PortList.
 void ApplyOldDlinkCamRule(int32_t slot, TextView ports);
+// Realtek and Chongqing Fugui PC chips, then a ZimaOS Time Machine that is not the real server.
 void ApplyLateVendorRules(int32_t slot, TextView vendor);
+// Gigaset phones: type 91, assigned and shown OS 3.
 void ApplyGigasetRule(int32_t slot);
+// A "BSH HAUSGER" appliance: dishwasher when its host names say so, else washing machine.
 void ApplyDishwasherRule(int32_t slot);
 
 }  // namespace tarvolis

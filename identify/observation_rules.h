@@ -1,7 +1,5 @@
-// The opening of a registration: rules on the hardware-address prefix, the vendor keywords and
-// the DHCP class, worked out before any slot is touched.
-// Not built yet beyond the vendor normalisation, the randomised-address code and the PC hints:
-// no prefix, keyword or class rule fires.
+// The opening of a registration: a first opinion of the device from its hardware-address prefix,
+// its vendor keywords and its DHCP class, worked out before any slot is touched.
 #pragma once
 
 #include <cstdint>
@@ -11,17 +9,18 @@
 namespace tarvolis {
 
 struct Observation {
-  Text vendor;           // probed vendor, normalised
-  Text RulePhrase;       // phrases of the prefix and vendor rules, as stored
+  Text vendor;           // probed vendor, normalised (BSH form, registration-authority text)
+  Text RulePhrase;       // phrases of the prefix and vendor rules, concatenated as stored
   int32_t RuleType = 0;  // DeviceTypeCode, 0 none
   int32_t RuleOs = 0;    // OsCode candidate
-  bool NoSpecificMatch = false;
+  bool NoSpecificMatch = true;  // no rule has named a specific kind of device yet
   bool OsUnset = false;
   bool LaptopHint = false;
   bool DesktopHint = false;
 };
 
-// key is the registration key of the device; the caller holds StatusMutex.
+// key is the registration key of the device (a hardware address or "MDNS:" + address). Some
+// rules add the device to the trust list at once. The caller holds StatusMutex.
 Observation ObserveDevice(const TDeviceInfo& info, TextView key);
 
 }  // namespace tarvolis

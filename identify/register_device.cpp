@@ -138,7 +138,7 @@ void UpdateSlot(int32_t s, TDeviceInfo& info, const Text& key, Observation& obs,
 
   Text& pending = PendingPhrases();
   pending.clear();
-  HostRuleInput hostIn{s, key, vendor, Upper(d.DeviceHostNames[s])};
+  HostRuleInput hostIn{s, key, vendor, Upper(d.DeviceHostNames[s]), info.model, info.vclass};
   HostRuleOutput hostOut{&ruleOs, &info.os, &obs.RulePhrase, false};
   ApplyHostProductRules(hostIn, hostOut);
 
