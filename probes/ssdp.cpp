@@ -55,6 +55,7 @@ bool ParseSsdpLocation(std::string_view reply, SsdpLocation* out) {
   std::string_view value = reply.substr(at + 9);
   value = value.substr(0, value.find("\r\n"));
   while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+  while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
   constexpr std::string_view kScheme = "http://";
   if (value.substr(0, kScheme.size()) != kScheme) return false;
   value.remove_prefix(kScheme.size());

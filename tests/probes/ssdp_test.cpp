@@ -42,6 +42,7 @@ TEST(SsdpTest, LocationHeaderGivesHostPortAndPath) {
       {"NUL in the host", std::string("LOCATION: http://\0\0h/d\r\n", 24), false, "", 0, ""},
       {"line break in the path", "LOCATION: http://h/d\nX-Extra: 1\r\n", false, "", 0, ""},
       {"blank in the path", "LOCATION: http://h/a b\r\n", false, "", 0, ""},
+      {"trailing blanks dropped", "LOCATION: http://h/a  \r\n", true, "h", 80, "/a"},
       {"endless port", "LOCATION: http://h:" + std::string(30, '9') + "/d\r\n", true, "h", 80, "/d"},
       {"port with a letter", "LOCATION: http://h:80a/d\r\n", true, "h", 80, "/d"},
       {"host too long", "LOCATION: http://" + std::string(128, 'h') + "/d\r\n", false, "", 0, ""},
