@@ -1,5 +1,9 @@
-// The bottom button bar, the timed banners and the switch to the large layout.
+// The bottom button bar, the timed banners, the screenshot and the switch to the large layout.
+// Main thread.
 #pragma once
+
+#include "identify/text.h"
+#include "platform/clock.h"
 
 namespace tarvolis {
 
@@ -10,6 +14,19 @@ void ExitButton();
 void PauseButton();
 void AlertEmailButton();
 
+// Top of the bar: 675, or 940 in the large layout. Every button is 30 high.
+int ButtonBarTop();
+// True when the pointer (truncated to whole units) lies in left .. right and in the bar's
+// height, bounds included, and no panel is open.
+bool PointerOnButton(int left, int right);
+
+// "LanterixNetwork_" + build + " " + date and time with "/", "\", ":" as "-" and blanks as "_"
+// + ".png", for example "LanterixNetwork_678 19_Dec_2026_14-05-09.png".
+Text ScreenshotFileName(const LocalTime& t);
+// Writes the back buffer to LOG/<ScreenshotFileName>, creating LOG when nothing of that name
+// exists; returns the file name, or empty when the grab gave no image.
+Text SaveScreenshot();
+
 // Draws the status banner; UpdateStatusBanner draws it while it is due, else empties it.
 void DrawStatusBanner();
 void UpdateStatusBanner();
@@ -17,7 +34,8 @@ void UpdateStatusBanner();
 void DrawDeviceLimitWarning();
 void UpdateDeviceLimitWarning();
 
-// Switches to the 1900 x 975 logical screen.
+// Switches to the 1900 x 975 logical screen (and a 1900 x 975 or, with the 4K flag,
+// 3800 x 1950 window). Once set, the large layout stays for the run.
 void EnterLargeLayout();
 
 // 1900 while LargeLayout, else 1350; 975 or 710.
