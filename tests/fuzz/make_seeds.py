@@ -136,3 +136,14 @@ write("text_fuzz", "title", b"\x40<html><head><TITLE>Router di casa</TITLE></hea
 write("text_fuzz", "lists", b"\x80Model X | model-x\xffModel_X\xff")
 write("text_fuzz", "host", b"\x20salotto.local\xff10.0.0.9,10.0.0.7\xff")
 write("text_fuzz", "reverse", b"\x207.0.0.10.in-addr.arpa\xff\xff")
+
+# ---- Builders, the reader, the ARP layer -------------------------------------------------------
+write("builders_fuzz", "service", struct.pack(">HB", 64, 1) + b"_airplay._tcp.local")
+write("builders_fuzz", "reverse", struct.pack(">HB", 512, 0) + b"7.0.0.10.in-addr.arpa")
+# Program: start 0, then U8, U16be, U32le, Bytes 4, View 3, Skip 2, PeekU8, Seek 1, Skip 31.
+program = bytes([0, 0, 1, 2, 3 | 4 << 3, 4 | 3 << 3, 5 | 2 << 3, 6, 7 | 1 << 3, 5 | 31 << 3])
+write("byte_reader_fuzz", "reads", bytes([len(program)]) + program + bytes(range(24)))
+arp_reply = struct.pack(">HHBBH6s4s6s4s", 1, 0x0800, 6, 4, 2, bytes.fromhex("a4b1c2d3e4f5"), ip("10.0.0.9"),
+                        bytes.fromhex("020000000001"), ip("10.0.0.1"))
+write("arp_reply_fuzz", "reply", b"\x00" + arp_reply)
+write("arp_reply_fuzz", "row", b"\x01" + b"10.0.0.9         0x1         0x2         a4:b1:c2:d3:e4:f5     *        eth0")

@@ -16,12 +16,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> bytes = in.Rest();
   const std::string_view reply(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 
-  // Pending faults (crashes/ssdp/): a port of 19 or more digits overflows a long, and a host
-  // part that is only ":port" gives an empty host.
+  // Pending faults (crashes/ssdp/): the digits behind a port ":" (up to the path, non-digits
+  // among them too) are summed into a long that overflows from the 19th on, and a host part
+  // that is only ":port" gives an empty host.
   const bool longDigitRun = [&] {
-    size_t run = 0;
-    for (char c : reply)
-      if ((run = c >= '0' && c <= '9' ? run + 1 : 0) >= 19) return true;
+    for (size_t at = reply.find(':'); at != std::string_view::npos; at = reply.find(':', at + 1)) {
+      size_t digits = 0;
+      for (size_t i = at + 1; i < reply.size() && reply[i] != '/' && reply.substr(i, 2) != "\r\n"; ++i)
+        digits += reply[i] >= '0' && reply[i] <= '9';
+      if (digits >= 19) return true;
+    }
     return false;
   }();
   auto location = std::make_unique<SsdpLocation>();
