@@ -24,13 +24,21 @@ Text WorkerPhaseName(int32_t code) {
   return kNames[code];
 }
 
-int32_t SlotOfIp(TextView ip) {
-  DeviceTable& t = Devices();
-  const int32_t count = t.DeviceCount.load(std::memory_order_relaxed);
+namespace {
+
+// First occupied slot whose column value equals text exactly.
+int32_t FirstSlotWhere(const DeviceTable::Column<Text>& column, TextView text) {
+  const int32_t count = Devices().DeviceCount.load(std::memory_order_relaxed);
   for (int32_t slot = 0; slot < count && slot < MaxDevices; ++slot)
-    if (t.DeviceIp[slot] == ip) return slot;
+    if (column[slot] == text) return slot;
   return kNoSlot;
 }
+
+}  // namespace
+
+int32_t SlotOfIp(TextView ip) { return FirstSlotWhere(Devices().DeviceIp, ip); }
+
+int32_t SlotOfMac(TextView mac) { return FirstSlotWhere(Devices().DeviceMac, mac); }
 
 int32_t IsIpInTable(TextView ip) {
   ScopedLock lock(Mutexes().StatusMutex);

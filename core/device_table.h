@@ -91,6 +91,9 @@ DeviceTable& Devices();
 // Slot of the first occupied slot whose DeviceIp equals ip exactly (whole text, case-sensitive),
 // kNoSlot when none. The caller holds StatusMutex.
 int32_t SlotOfIp(TextView ip);
+// The slot whose identity (DeviceMac) equals mac exactly; kNoSlot when none. The caller holds
+// StatusMutex. Two slots may share an address, never an identity.
+int32_t SlotOfMac(TextView mac);
 
 // 1 when some occupied slot has DeviceIp exactly equal to ip, else 0; takes StatusMutex itself.
 int32_t IsIpInTable(TextView ip);

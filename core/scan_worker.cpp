@@ -71,16 +71,6 @@ void CountDone() {
   ++Shared().ScanDone;
 }
 
-// The slot registered under the identity key mac; kNoSlot when none. StatusMutex held. The
-// address is no identity: two slots may share one, so the ports must not go by address.
-int32_t SlotOfMac(TextView mac) {
-  DeviceTable& t = Devices();
-  const int32_t count = t.DeviceCount.load(std::memory_order_relaxed);
-  for (int32_t slot = 0; slot < count && slot < MaxDevices; ++slot)
-    if (t.DeviceMac[slot] == mac) return slot;
-  return kNoSlot;
-}
-
 // Leading decimal digits of a trimmed item as a number; 0 when it starts with none. Values too
 // large for a port are capped, so they can never wrap into the valid range.
 int32_t PortNumber(TextView item) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/device_keys.h"
 #include "core/device_table.h"
 #include "core/user_lists.h"
 #include "identify/model_banner_rules.h"
@@ -294,7 +295,9 @@ void ApplyAmazonFireTvRule(int32_t s) {
   d.DeviceDescription[s] = RemoveDashItem(desc, u"Televisore smart");
   JoinPhrase(d, s, u"FireTv Amazon");
   SetAllOs(d, s, kOsFireOs);
-  if (!d.DeviceMac[s].empty()) TrustListAdd(d.DeviceMac[s]);
+  // The trust file holds store keys (a host-name key for a randomised address).
+  const Text key = DeviceKey(d.DeviceMac[s], d.DeviceHostNames[s]);
+  if (!key.empty()) TrustListAdd(key);
 }
 
 void ApplyPort5000Rule(int32_t s) {

@@ -404,15 +404,12 @@ void RegisterDevice(TDeviceInfo& info, int32_t alive, int32_t neighbourState) {
 
   Observation obs = ObserveDevice(info, key);
 
-  DeviceTable& d = Devices();
-  const int32_t count = d.DeviceCount.load();
-  for (int32_t s = 0; s < count; ++s) {
-    if (d.DeviceMac[s] == key) {
-      UpdateSlot(s, info, key, obs, alive, neighbourState);
-      return;
-    }
+  const int32_t s = SlotOfMac(key);
+  if (s != kNoSlot) {
+    UpdateSlot(s, info, key, obs, alive, neighbourState);
+    return;
   }
-  if (count < MaxDevices) {
+  if (Devices().DeviceCount.load() < MaxDevices) {
     InsertSlot(info, key, obs, alive, neighbourState);
     return;
   }

@@ -48,13 +48,6 @@ class RegisterDeviceTest : public testing::Test {
     RegisterDevice(info, alive, state);
   }
 
-  static int32_t SlotOfMac(TextView mac) {
-    DeviceTable& d = Devices();
-    for (int32_t s = 0; s < d.DeviceCount.load(); ++s)
-      if (d.DeviceMac[s] == mac) return s;
-    return -1;
-  }
-
   static Text Mac(int i) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "00:1A:2B:%02X:%02X:%02X", (i >> 16) & 0xFF, (i >> 8) & 0xFF,
@@ -204,7 +197,7 @@ TEST_F(RegisterDeviceTest, FullTableWarnsOnceAndStillUpdatesKnownDevices) {
 
   Register(Info(u"192.168.1.103", Mac(7).c_str()));
   EXPECT_EQ(Devices().DeviceIp[6], u"192.168.1.103") << "a known device is updated when full";
-  EXPECT_EQ(SlotOfMac(Mac(85)), -1);
+  EXPECT_EQ(SlotOfMac(Mac(85)), kNoSlot);
   EXPECT_EQ(DeviceLimitWarningText(), u"ATTENZIONE: LIMITE MASSIMO DISPOSITIVI RAGGIUNTO (84)");
 }
 
