@@ -326,6 +326,24 @@ constexpr std::array<AppleRow, 145> kAppleModels{{
     {u"MacPro7,1", u"Mac Pro / Mac Pro Rack (2019)"},
 }};
 
+constexpr bool SameText(const char16_t* a, const char16_t* b) {
+  while (*a && *a == *b) ++a, ++b;
+  return *a == *b;
+}
+
+constexpr std::size_t CountDistinctAppleNames() {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < kAppleModels.size(); ++i) {
+    bool seen = false;
+    for (std::size_t j = 0; j < i && !seen; ++j)
+      seen = SameText(kAppleModels[i].name, kAppleModels[j].name);
+    n += !seen;
+  }
+  return n;
+}
+// Thirteen names are shared by two identifiers each.
+static_assert(CountDistinctAppleNames() == 132);
+
 // The upper-cased text without "-", "_" and blanks, as the phone tables compare it.
 Text PhoneKey(TextView text) {
   Text k;
