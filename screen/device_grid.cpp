@@ -10,11 +10,9 @@
 #include "identify/os_codes.h"
 #include "identify/phrases.h"
 #include "identify/text_keys.h"
-#include "screen/grid_lookups.h"
+#include "identify/vendor_tables.h"
 
 namespace tarvolis {
-
-namespace lookups = grid_lookups;
 
 const GridLayout& GridLayoutFor(bool large) { return large ? kLargeGrid : kNormalGrid; }
 
@@ -274,12 +272,12 @@ IdentityResult ComputeDisplayIdentity(const IdentityInputs& in) {
   const bool android = Contains(Upper(in.model), u"ANDROID") || Contains(Upper(in.cardHostText), u"ANDROID");
   const Text extra = android && in.description.size() <= 3 ? Text(u"Smartphone") : Text();
   Text name = Trim(in.description + u" " + extra);
-  const Text google = FirstNonEmpty({lookups::GoogleModelName(in.model), lookups::GoogleModelName(in.dhcpClass),
-                                     lookups::GoogleModelName(in.httpServer)});
+  const Text google = FirstNonEmpty({GoogleModelName(in.model), GoogleModelName(in.dhcpClass),
+                                     GoogleModelName(in.httpServer)});
   if (!google.empty()) name = AppendPhrase(name, google);
   const Text androidRelease = AndroidFromDhcpClass(in.dhcpClass);
   if (!androidRelease.empty()) name = AppendPhrase(name, androidRelease);
-  const Text apple = lookups::AppleModelName(in.model);
+  const Text apple = AppleModelName(in.model);
   if (!apple.empty()) name = JoinDescription(name, apple, kPhraseSeparator);
   const Text macos = FirstNonEmpty({MacOsFromText(in.probeNames), MacOsFromText(in.model), MacOsFromText(in.hostNames)});
   if (!macos.empty()) name = AppendPhrase(name, macos);

@@ -144,6 +144,15 @@ TEST(DisplayIdentity, IdentifiedName) {
   EXPECT_EQ(ComputeDisplayIdentity(in).identifiedName, u"Smart TV Sony");
   in.dhcpClass = u"android-dhcp-13";
   EXPECT_NE(ComputeDisplayIdentity(in).identifiedName.find(u"Android 13"), Text::npos);
+
+  // Product names from the model tables join the description.
+  IdentityInputs apple;
+  apple.description = u"Portatile Apple";
+  apple.model = u"Mac14,2";
+  EXPECT_EQ(ComputeDisplayIdentity(apple).identifiedName, u"Portatile Apple - MacBook Air 13-inch M2 (2022)");
+  IdentityInputs google;
+  google.httpServer = u"Google Nest Hub";
+  EXPECT_EQ(ComputeDisplayIdentity(google).identifiedName, u"Google Nest HUB");
 }
 
 class DisplayIdentityWriteBack : public testing::Test {
