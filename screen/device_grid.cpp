@@ -140,11 +140,17 @@ Text ServiceLineText(TextView probeNames, TextView hostNames, TextView dhcpClass
 
 namespace {
 
-// What the texts of a card are worked out from, and the result.
-struct CardTextCache {
-  bool valid = false;
+// What the texts of a card are worked out from.
+struct CardTextInputs {
   Text hostNames, ip, vendor, mac, probeNames, dhcpClass, httpServer, gatewayHostNames;
   bool isGateway = false;
+  bool operator==(const CardTextInputs&) const = default;
+};
+
+// The last inputs and results of a slot.
+struct CardTextCache {
+  bool valid = false;
+  CardTextInputs in;
   CardTexts texts;
   bool nameValid = false;
   Text nameSource;
@@ -163,26 +169,18 @@ std::array<CardTextCache, MaxDevices>& TextCache() {
 }  // namespace
 
 const CardTexts& CardTextsOf(int32_t slot, const FrameCopy& c) {
+  CardTextInputs in{c.hostNames[slot], c.ip[slot],         c.vendor[slot],     c.mac[slot],
+                    c.probeNames[slot], c.dhcpClass[slot], c.httpServer[slot], c.gatewayHostNames,
+                    slot == c.gatewaySlot};
   CardTextCache& k = TextCache()[slot];
-  const bool isGateway = slot == c.gatewaySlot;
-  if (k.valid && k.hostNames == c.hostNames[slot] && k.ip == c.ip[slot] && k.vendor == c.vendor[slot] &&
-      k.mac == c.mac[slot] && k.probeNames == c.probeNames[slot] && k.dhcpClass == c.dhcpClass[slot] &&
-      k.httpServer == c.httpServer[slot] && k.isGateway == isGateway && k.gatewayHostNames == c.gatewayHostNames)
-    return k.texts;
+  if (k.valid && k.in == in) return k.texts;
   k.valid = true;
-  k.hostNames = c.hostNames[slot];
-  k.ip = c.ip[slot];
-  k.vendor = c.vendor[slot];
-  k.mac = c.mac[slot];
-  k.probeNames = c.probeNames[slot];
-  k.dhcpClass = c.dhcpClass[slot];
-  k.httpServer = c.httpServer[slot];
-  k.isGateway = isGateway;
-  k.gatewayHostNames = c.gatewayHostNames;
-  k.texts.cardHost = CardHost(k.hostNames, k.ip);
-  k.texts.cardHostText = CardHostText(k.texts.cardHost, k.vendor, k.mac, isGateway, k.gatewayHostNames);
+  k.in = std::move(in);
+  const CardTextInputs& i = k.in;
+  k.texts.cardHost = CardHost(i.hostNames, i.ip);
+  k.texts.cardHostText = CardHostText(k.texts.cardHost, i.vendor, i.mac, i.isGateway, i.gatewayHostNames);
   k.texts.hostLine = RemoveRepeatedSegments(k.texts.cardHostText);
-  k.texts.serviceLine = ServiceLineText(k.probeNames, k.hostNames, k.dhcpClass, k.httpServer);
+  k.texts.serviceLine = ServiceLineText(i.probeNames, i.hostNames, i.dhcpClass, i.httpServer);
   return k.texts;
 }
 
