@@ -12,118 +12,113 @@ namespace tarvolis {
 
 namespace {
 
-// One cache: key -> list, in arrival order, at most kCacheCapacity entries.
+// One cache: key -> list, in arrival order, at most kCacheCapacity entries, guarded by `mutex`
+// (the loaders alone run without it, before any other thread exists).
 struct ListCache {
+  OrderedMutex& mutex;
   std::vector<KeyedLine> entries;
 
-  const KeyedLine* Find(TextView key) const {
-    for (const KeyedLine& e : entries)
+  KeyedLine* Find(TextView key) {
+    for (KeyedLine& e : entries)
       if (e.key == key) return &e;
     return nullptr;
   }
-  KeyedLine* Find(TextView key) {
-    return const_cast<KeyedLine*>(static_cast<const ListCache*>(this)->Find(key));
-  }
   bool Full() const { return entries.size() >= static_cast<size_t>(kCacheCapacity); }
+
+  // Reads the file, keeping the lines `accept` takes (value trimmed), until the cache is full.
+  template <typename Accept>
+  void Load(const std::string& path, Accept accept) {
+    ReadKeyedLineFile(path, [&](KeyedLine& line) {
+      line.value = Trim(line.value);
+      if (accept(line)) entries.push_back(std::move(line));
+      return !Full();
+    });
+  }
+
+  Text Lookup(TextView key) {
+    ScopedLock lock(mutex);
+    const KeyedLine* e = Find(key);
+    return e ? e->value : Text();
+  }
+
+  // Merges `value` into the key's list with `merge`, or appends a new entry when there is room,
+  // then `save`s the file; a full cache drops a new key without rewriting.
+  template <typename Merge>
+  void Add(const Text& key, const Text& value, Merge merge, void (*save)()) {
+    ScopedLock lock(mutex);
+    if (KeyedLine* e = Find(key)) {
+      e->value = merge(e->value, value);
+    } else {
+      if (Full()) return;
+      entries.push_back(KeyedLine{key, value});
+    }
+    save();
+  }
+
+  int Count() {
+    ScopedLock lock(mutex);
+    return static_cast<int>(entries.size());
+  }
 };
 
-// Guarded by HostCacheMutex and DhcpCacheMutex respectively.
 ListCache& HostCache() {
-  static ListCache* cache = new ListCache();
+  static auto* cache = new ListCache{Mutexes().HostCacheMutex, {}};
   return *cache;
 }
 ListCache& DhcpCache() {
-  static ListCache* cache = new ListCache();
+  static auto* cache = new ListCache{Mutexes().DhcpCacheMutex, {}};
   return *cache;
 }
 
 bool IsGlobalUsableMac(TextView mac) { return IsUsableMac(mac) && !IsLocallyAdministeredMac(mac); }
 
-// Reads a cache file into `cache`, keeping the lines `accept` takes (key and value trimmed),
-// until the cache is full.
-template <typename Accept>
-void LoadListCache(ListCache& cache, const std::string& path, Accept accept) {
-  ReadKeyedLineFile(path, [&](KeyedLine& line) {
-    line.value = Trim(line.value);
-    if (accept(line)) cache.entries.push_back(std::move(line));
-    return !cache.Full();
-  });
-}
-
-// Merges `value` into the key's list with `merge`, or appends a new entry when there is room.
-// False when the cache is full and the key new: nothing changed and the file is not rewritten.
-template <typename Merge>
-bool AddToListCache(ListCache& cache, const Text& key, const Text& value, Merge merge) {
-  if (KeyedLine* e = cache.Find(key)) {
-    e->value = merge(e->value, value);
-    return true;
-  }
-  if (cache.Full()) return false;
-  cache.entries.push_back(KeyedLine{key, value});
-  return true;
-}
-
 }  // namespace
 
 void LoadHostCache() {
-  LoadListCache(HostCache(), Paths().HostCachePath, [](const KeyedLine& line) {
+  HostCache().Load(Paths().HostCachePath, [](const KeyedLine& line) {
     return !line.key.empty() && !line.value.empty() && !IsIPv4Address(line.value);
   });
 }
 
 void LoadDhcpVendorCache() {
-  LoadListCache(DhcpCache(), Paths().DhcpCachePath, [](const KeyedLine& line) {
+  DhcpCache().Load(Paths().DhcpCachePath, [](const KeyedLine& line) {
     return IsGlobalUsableMac(line.key) && IsUsableName(line.value);
   });
 }
 
 Text LookupHostCache(TextView key) {
   const Text k = UpperTrim(key);
-  if (k.empty()) return Text();
-  ScopedLock lock(Mutexes().HostCacheMutex);
-  const KeyedLine* e = HostCache().Find(k);
-  return e ? e->value : Text();
+  return k.empty() ? Text() : HostCache().Lookup(k);
 }
 
 void AddHostCacheName(TextView key, TextView name) {
   const Text k = UpperTrim(key);
   const Text n = Trim(name);
   if (k.empty() || !IsUsableName(n)) return;
-  ScopedLock lock(Mutexes().HostCacheMutex);
-  const auto merge = [](const Text& list, const Text& more) { return MergeNameLists(list, more, u""); };
-  if (AddToListCache(HostCache(), k, n, merge)) SaveHostCache();
+  HostCache().Add(k, n, [](const Text& list, const Text& more) { return MergeNameLists(list, more, u""); },
+                  &SaveHostCache);
 }
 
 Text LookupDhcpVendor(TextView mac) {
   const Text m = UpperTrim(mac);
-  if (!IsGlobalUsableMac(m)) return Text();
-  ScopedLock lock(Mutexes().DhcpCacheMutex);
-  const KeyedLine* e = DhcpCache().Find(m);
-  return e ? e->value : Text();
+  return IsGlobalUsableMac(m) ? DhcpCache().Lookup(m) : Text();
 }
 
 void AddDhcpVendor(TextView mac, TextView vclass) {
   const Text m = UpperTrim(mac);
   const Text c = Trim(vclass);
   if (!IsGlobalUsableMac(m) || !IsUsableName(c)) return;
-  ScopedLock lock(Mutexes().DhcpCacheMutex);
-  const auto merge = [](const Text& list, const Text& more) { return MergeUniqueList(list, more); };
-  if (AddToListCache(DhcpCache(), m, c, merge)) SaveDhcpVendorCache();
+  DhcpCache().Add(m, c, [](const Text& list, const Text& more) { return MergeUniqueList(list, more); },
+                  &SaveDhcpVendorCache);
 }
 
 void SaveHostCache() { RewriteKeyedLineFile(Paths().HostCachePath, HostCache().entries); }
 
 void SaveDhcpVendorCache() { RewriteKeyedLineFile(Paths().DhcpCachePath, DhcpCache().entries); }
 
-int HostCacheCount() {
-  ScopedLock lock(Mutexes().HostCacheMutex);
-  return static_cast<int>(HostCache().entries.size());
-}
+int HostCacheCount() { return HostCache().Count(); }
 
-int DhcpCacheCount() {
-  ScopedLock lock(Mutexes().DhcpCacheMutex);
-  return static_cast<int>(DhcpCache().entries.size());
-}
+int DhcpCacheCount() { return DhcpCache().Count(); }
 
 void ResetHostCachesForTest() {
   HostCache().entries.clear();
