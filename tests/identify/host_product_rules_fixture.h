@@ -8,7 +8,11 @@
 #include <filesystem>
 #include <string>
 
+#include "core/device_cache.h"
 #include "core/device_table.h"
+#include "core/host_caches.h"
+#include "core/key_files.h"
+#include "core/user_lists.h"
 #include "core/mutexes.h"
 #include "core/shared_state.h"
 #include "identify/register_device.h"
@@ -22,15 +26,22 @@ inline std::string U8(TextView t) { return TextToUtf8(t); }
 class RegistrationTest : public testing::Test {
  protected:
   void SetUp() override {
-    ResetCoreStateForTest();
     dir_ = std::filesystem::path(testing::TempDir()) /
            ("tv_rules_" + std::to_string(getpid()) + "_" +
             testing::UnitTest::GetInstance()->current_test_info()->name());
+    Fresh();
+    SetFakeClock(1000000);
+  }
+
+  // An empty table and an empty application folder: no cache brings back an earlier case.
+  void Fresh() {
+    ResetCoreStateForTest();
+    ResetDeviceCacheForTest();
+    ResetHostCachesForTest();
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     SetAppPaths(dir_.string());
     Shared().LocalIp = u"192.168.1.10";
-    SetFakeClock(1000000);
   }
   void TearDown() override {
     UseRealClock();
@@ -54,6 +65,13 @@ class RegistrationTest : public testing::Test {
     info.HostName = host;
     info.vendor = vendor;
     return info;
+  }
+
+  // Whether the trust file lists the key (as written: trimmed, upper-cased).
+  static bool Trusted(const std::string& key) {
+    for (const Text& listed : ReadKeyListFile(TrustFilePath()))
+      if (TextToUtf8(listed) == key) return true;
+    return false;
   }
 
   std::filesystem::path dir_;

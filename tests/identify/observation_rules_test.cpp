@@ -129,6 +129,26 @@ TEST_F(ObservationTest, VendorRulesInOrder) {
   }
 }
 
+TEST_F(ObservationTest, TrustedAtOnceByPrefixOrVendor) {
+  Observe(u"F8:54:B8:01:02:03", u"Amazon Technologies Inc.");
+  Observe(u"F8:54:B8:0A:0B:0C", u"Other Maker");
+  Observe(u"24:0A:C4:01:02:03", u"Espressif Inc.");
+  Observe(u"24:0A:C4:0A:0B:0C", u"Tenda");
+  EXPECT_TRUE(Trusted("F8:54:B8:01:02:03"));
+  EXPECT_FALSE(Trusted("F8:54:B8:0A:0B:0C")) << "the prefix needs an Amazon vendor";
+  EXPECT_TRUE(Trusted("24:0A:C4:01:02:03"));
+  EXPECT_FALSE(Trusted("24:0A:C4:0A:0B:0C"));
+
+  // Listed before the insertion's trust scan: the new slot is marked trusted.
+  const int32_t s = Register(Device(u"c4:8e:8f:01:02:03", u"stampante", u"Brother"));
+  ASSERT_GE(s, 0);
+  EXPECT_EQ(U8(Devices().DeviceRuleDescription[s]), "") << "prefixes compare case-sensitively";
+  const int32_t t = Register(Device(u"C4:8E:8F:01:02:03", u"stampante", u"Brother"));
+  ASSERT_GE(t, 0);
+  EXPECT_EQ(Devices().DeviceType[t], 34);
+  EXPECT_EQ(Devices().DeviceTrusted[t], 1);
+}
+
 TEST_F(ObservationTest, DhcpClass) {
   Observation o = Observe(kPlainMac, u"", 0, u"android-dhcp-13");
   EXPECT_EQ(o.RuleType, 22);
