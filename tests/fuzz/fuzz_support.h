@@ -22,16 +22,6 @@
 
 namespace fuzz {
 
-// Faults already found in parsers whose fix is pending are let through so a run can go deeper;
-// FUZZ_STRICT=1 in the environment checks them too (to confirm the inputs of tests/fuzz/crashes/).
-inline bool Strict() {
-  static const bool strict = [] {
-    const char* v = std::getenv("FUZZ_STRICT");
-    return v && *v == '1';
-  }();
-  return strict;
-}
-
 // Takes parameter bytes off the front of the input; missing bytes read as 0.
 class Input {
  public:

@@ -10,11 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool found = tarvolis::ParseNbstatName(reply.data(), reply.size(), out.data(), outSize);
   FUZZ_CHECK(out.Terminated());
   if (!found) FUZZ_CHECK(out.Text().empty());
-  // With room for at least one character a name found is not empty. Pending fault
-  // (crashes/netbios/): an entry name starting with a NUL byte is taken, giving "".
-  bool leadingNul = false;
-  for (size_t at = 57; at < reply.size(); at += 18) leadingNul = leadingNul || reply[at] == 0;
-  if (found && outSize > 1 && (fuzz::Strict() || !leadingNul)) FUZZ_CHECK(!out.Text().empty());
+  // With room for at least one character a name found is not empty.
+  if (found && outSize > 1) FUZZ_CHECK(!out.Text().empty());
   if (found) FUZZ_CHECK(reply.size() >= 75 && out.Text().size() <= 15);
   return 0;
 }

@@ -16,25 +16,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> bytes = in.Rest();
   const std::string_view reply(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 
-  // Pending faults (crashes/ssdp/): the digits behind a port ":" (up to the path, non-digits
-  // among them too) are summed into a long that overflows from the 19th on, and a host part
-  // that is only ":port" gives an empty host.
-  const bool longDigitRun = [&] {
-    for (size_t at = reply.find(':'); at != std::string_view::npos; at = reply.find(':', at + 1)) {
-      size_t digits = 0;
-      for (size_t i = at + 1; i < reply.size() && reply[i] != '/' && reply.substr(i, 2) != "\r\n"; ++i)
-        digits += reply[i] >= '0' && reply[i] <= '9';
-      if (digits >= 19) return true;
-    }
-    return false;
-  }();
   auto location = std::make_unique<SsdpLocation>();
-  if ((fuzz::Strict() || !longDigitRun) && tarvolis::ParseSsdpLocation(reply, location.get())) {
+  if (tarvolis::ParseSsdpLocation(reply, location.get())) {
     const size_t hostLen = strnlen(location->host, sizeof location->host);
     const size_t pathLen = strnlen(location->path, sizeof location->path);
-    FUZZ_CHECK(hostLen <= 127 && (hostLen >= 1 || !fuzz::Strict()));
+    FUZZ_CHECK(hostLen >= 1 && hostLen <= 127);
     FUZZ_CHECK(pathLen >= 1 && pathLen <= 511 && location->path[0] == '/');
     FUZZ_CHECK(location->port >= 1 && location->port <= 65535);
+    // No blank, control or NUL byte may reach the request made from it.
+    for (std::string_view part : {std::string_view(location->host, hostLen), std::string_view(location->path, pathLen)})
+      for (char c : part) FUZZ_CHECK(static_cast<unsigned char>(c) > 0x20 && c != 0x7f);
   }
 
   std::string lower(reply);

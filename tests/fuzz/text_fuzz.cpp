@@ -35,10 +35,13 @@ void CheckLists(std::string_view list, std::string_view token, size_t cap) {
     buf.data()[n] = 0;
     const size_t before = std::strlen(buf.data());
     int32_t count = before ? 1 : 0;
+    const std::string old(buf.data());
     const int added = AppendCsvUnique(buf.data(), buf.size32(), t.c_str(), &count);
     FUZZ_CHECK(buf.Terminated());
-    FUZZ_CHECK(added ? buf.Text().size() > before && count == (before ? 2 : 1)
-                     : buf.Text().size() == before);
+    if (added)
+      FUZZ_CHECK(count == (before ? 2 : 1) && buf.Text() == old + (before ? "," : "") + t.c_str());
+    else
+      FUZZ_CHECK(buf.Text() == old);
   }
   {
     fuzz::OutBuffer buf(cap);
@@ -46,9 +49,15 @@ void CheckLists(std::string_view list, std::string_view token, size_t cap) {
     if (n) std::memcpy(buf.data(), list.data(), n);
     buf.data()[n] = 0;
     const size_t before = std::strlen(buf.data());
+    const std::string old(buf.data());
     const int added = AppendInfoUnique(buf.data(), buf.size32(), t.c_str());
     FUZZ_CHECK(buf.Terminated());
-    if (!added) FUZZ_CHECK(buf.Text().size() == before);
+    if (!added)
+      FUZZ_CHECK(buf.Text() == old);
+    else if (before)  // never truncated behind an entry
+      FUZZ_CHECK(buf.Text() == old + " | " + t.c_str());
+    else  // an empty list takes the text cut to the room
+      FUZZ_CHECK(buf.Text() == std::string_view(t.c_str()).substr(0, cap - 1));
   }
 }
 
