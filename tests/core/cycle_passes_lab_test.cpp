@@ -1,6 +1,6 @@
 // One neighbour pass of a scan cycle against the lab: the scanner's neighbour table gets entries
 // for a few lab hosts (a TCP connect makes the kernel resolve them), then EnumNeighbours with
-// OnNeighbourEntry registers them. Hosts: web .20, ssh .21 (tools/lab/devices/20-web.sh,
+// OnNeighbourEntry registers them; a wake sweep does the same for its range. Hosts: web .20, ssh .21 (tools/lab/devices/20-web.sh,
 // 21-ssh.sh) and nbopen .30 (30-neighbours.sh).
 #include <gtest/gtest.h>
 
@@ -8,17 +8,19 @@
 #include <vector>
 
 #include "core/cycle_passes.h"
-#include "core/device_cache.h"
-#include "core/host_caches.h"
 #include "core/mutexes.h"
 #include "core/shared_state.h"
 #include "core/user_lists.h"
 #include "platform/files.h"
 #include "probes/neighbours.h"
+#include "tests/core/cycle_passes_support.h"
+#include "tests/probes/neighbours_lab_ip.h"
 #include "tests/platform/temp_folder.h"
 
 namespace tarvolis {
 namespace {
+
+using test::SlotOfMac;
 
 struct LabHost {
   const char* ip;
@@ -34,22 +36,10 @@ constexpr LabHost kHosts[] = {
 class ListsNeighbourPass : public testing::Test {
  protected:
   void SetUp() override {
-    ResetCoreStateForTest();
-    ResetHostCachesForTest();
-    ResetDeviceCacheForTest();
-    ResetUserListsForTest();
-    SetAppPaths(dir_.path());
-    ASSERT_TRUE(CreateFolder(Paths().CacheDir));
-    Shared().LocalIp = u"192.168.77.10";
+    test::StartFreshCore(dir_.path(), u"192.168.77.10");
+    if (HasFatalFailure()) return;
     for (const LabHost& h : kHosts)
       ASSERT_NE(TcpConnectState(h.ip, h.port, 1000), 0) << h.ip << " did not answer";
-  }
-
-  static int32_t SlotOfMac(TextView mac) {
-    const DeviceTable& d = Devices();
-    for (int32_t s = 0; s < d.DeviceCount.load(); ++s)
-      if (d.DeviceMac[s] == mac) return s;
-    return kNoSlot;
   }
 
   test::TempFolder dir_;
@@ -85,7 +75,11 @@ TEST_F(ListsNeighbourPass, DevicesMissedTwiceAreNotRevivedByThePass) {
     d.DeviceMissedCycles[missed] = 2;
     d.DeviceMissedCycles[fresh] = 1;
   }
-  for (const LabHost& h : kHosts) TcpConnectState(h.ip, h.port, 1000);
+  // Both entries reachable now, so only the missed-cycle count tells them apart.
+  for (const LabHost* h : {&kHosts[0], &kHosts[1]}) {
+    const std::string mac = TextToBytes(h->mac);
+    ASSERT_EQ(test::RunIp({"neigh", "replace", h->ip, "lladdr", mac, "dev", "eth0", "nud", "reachable"}), 0);
+  }
   const int32_t before = d.DeviceCount.load();
   EnumNeighbours(&OnNeighbourEntry);
 
@@ -95,6 +89,28 @@ TEST_F(ListsNeighbourPass, DevicesMissedTwiceAreNotRevivedByThePass) {
   EXPECT_EQ(d.DeviceMissedCycles[missed], 2);
   EXPECT_EQ(d.DeviceState[fresh], kDeviceAnswered) << "a reachable entry revives a device missed once";
   EXPECT_EQ(d.DeviceMissedCycles[fresh], 0);
+}
+
+// The cycle's order: the wake sweep makes hosts answer, then the neighbour pass finds them.
+TEST_F(ListsNeighbourPass, WakeSweepThreadFillsTheTableForThePass) {
+  for (const LabHost* h : {&kHosts[0], &kHosts[1]}) {
+    test::RunIp({"neigh", "del", h->ip, "dev", "eth0"});
+    char mac[32] = {};
+    RefreshArpCache(1);
+    ASSERT_EQ(ArpCacheMac(h->ip, mac), 0) << h->ip << " still in the table";
+  }
+  TWakeSweepTask task;
+  task.prefix = u"192.168.77.";
+  task.first = 20;
+  task.last = 21;
+  task.rounds = 1;
+  task.gapMs = 0;
+  WakeSweepThread(task);
+  EnumNeighbours(&OnNeighbourEntry);
+
+  ScopedLock lock(Mutexes().StatusMutex);
+  EXPECT_NE(SlotOfMac(kHosts[0].mac), kNoSlot);
+  EXPECT_NE(SlotOfMac(kHosts[1].mac), kNoSlot);
 }
 
 }  // namespace

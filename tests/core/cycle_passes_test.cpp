@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "core/device_cache.h"
-#include "core/host_caches.h"
 #include "core/mutexes.h"
 #include "core/oui_database.h"
 #include "core/shared_state.h"
@@ -15,10 +13,13 @@
 #include "identify/register_device.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "tests/core/cycle_passes_support.h"
 #include "tests/platform/temp_folder.h"
 
 namespace tarvolis {
 namespace {
+
+using test::SlotOfMac;
 
 constexpr const char* kPiMac = "B8:27:EB:11:22:33";
 constexpr const char16_t* kPiVendor = u"Raspberry Pi Foundation";
@@ -26,13 +27,8 @@ constexpr const char16_t* kPiVendor = u"Raspberry Pi Foundation";
 class CyclePassesTest : public testing::Test {
  protected:
   void SetUp() override {
-    ResetCoreStateForTest();
-    ResetHostCachesForTest();
-    ResetDeviceCacheForTest();
-    ResetUserListsForTest();
-    SetAppPaths(dir_.path());
-    ASSERT_TRUE(CreateFolder(Paths().CacheDir));
-    Shared().LocalIp = u"192.168.1.10";
+    test::StartFreshCore(dir_.path(), u"192.168.1.10");
+    if (HasFatalFailure()) return;
     SetFakeClock(1000000);
     oui_.Insert(u"B827EB", kPiVendor);
     SetOuiMapForTest(&oui_);
@@ -40,13 +36,6 @@ class CyclePassesTest : public testing::Test {
   void TearDown() override {
     SetOuiMapForTest(nullptr);
     UseRealClock();
-  }
-
-  static int32_t SlotOfMac(TextView mac) {
-    const DeviceTable& d = Devices();
-    for (int32_t s = 0; s < d.DeviceCount.load(); ++s)
-      if (d.DeviceMac[s] == mac) return s;
-    return kNoSlot;
   }
 
   // A device registered as alive by a worker: seen in this cycle.

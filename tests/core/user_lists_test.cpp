@@ -12,6 +12,7 @@
 #include "core/mutexes.h"
 #include "core/shared_state.h"
 #include "platform/files.h"
+#include "tests/core/cycle_passes_support.h"
 #include "tests/platform/temp_folder.h"
 
 namespace tarvolis {
@@ -22,10 +23,7 @@ const std::string kFixtures = std::string(TARVOLIS_FIXTURES) + "/lists/";
 class UserListsTest : public testing::Test {
  protected:
   void SetUp() override {
-    ResetCoreStateForTest();
-    SetAppPaths(dir_.path());
-    ASSERT_TRUE(CreateFolder(Paths().CacheDir));
-    ResetUserListsForTest();
+    test::StartFreshCore(dir_.path(), u"192.168.1.10");
   }
   void TearDown() override { ResetUserListsForTest(); }
 
