@@ -115,10 +115,13 @@ void SetDeviceName(TextView mac, TextView hostNames, TextView name) {
   ScopedLock lock(Mutexes().DeviceNamesMutex);
   std::vector<NameEntry>& names = Lists().names;
   auto it = std::find_if(names.begin(), names.end(), [&](const NameEntry& e) { return e.key == key; });
-  if (it != names.end()) {
-    if (clean.empty()) names.erase(it);
-    else it->name = clean;
-  } else if (!clean.empty() && names.size() < static_cast<size_t>(kCacheCapacity)) {
+  if (clean.empty()) {
+    // Every entry of the key goes: a later repeat (from a file that listed the key twice) would
+    // otherwise bring back an old name the user has just cleared.
+    std::erase_if(names, [&](const NameEntry& e) { return e.key == key; });
+  } else if (it != names.end()) {
+    it->name = clean;
+  } else if (names.size() < static_cast<size_t>(kCacheCapacity)) {
     names.push_back({key, clean});
   }
   SaveDeviceNames();

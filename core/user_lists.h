@@ -35,8 +35,8 @@ std::string ObservationFilePath();
 void LoadDeviceNames();
 // The name stored for the device's key, "" when none or when the device has no key.
 Text CustomNameFor(TextView mac, TextView hostNames);
-// Stores (non-empty name) or removes (empty name) the device's name and rewrites the file, also
-// when nothing changed. The name is trimmed, "|" becomes a blank, cut to 60 characters. A new
+// Stores (non-empty name) or removes (empty name: every entry of the key) the device's name and
+// rewrites the file, also when nothing changed. The name is trimmed, "|" becomes a blank, cut to 60 characters. A new
 // key is not stored when the list is full. Nothing for a device without a key.
 void SetDeviceName(TextView mac, TextView hostNames, TextView name);
 // Rewrites DeviceNamesPath from the list; false when the write failed (the old file stays).

@@ -74,6 +74,10 @@ TEST_F(UserListsTest, NamesLoadSkipsMalformedLinesAndCutsLongNames) {
             "A4:BB:CC:00:00:01|Salotto TV\r\n00:11:22:33:44:04|" + std::string(20, 'N') +
                 "0123456789012345678901234567890123456789\r\n00:11:22:33:44:05|Primo\r\n"
                 "00:11:22:33:44:05|Secondo\r\nHOST:PIXEL7|Telefono|di Anna\r\n00:11:22:33:44:06|Con CR\r\n");
+
+  // Clearing the name of a key listed twice clears it for good, not back to the repeat.
+  SetDeviceName(u"00:11:22:33:44:05", u"", u"");
+  EXPECT_EQ(CustomNameFor(u"00:11:22:33:44:05", u""), u"");
 }
 
 TEST_F(UserListsTest, NamesLoadReplacesTheListAndMissingFileEmptiesIt) {
