@@ -8,10 +8,8 @@
 #include "core/device_table.h"
 #include "core/mutexes.h"
 #include "core/shared_state.h"
-#include "platform/clock.h"
 #include "platform/input.h"
 #include "screen/analysis_panel.h"
-#include "screen/device_grid.h"
 #include "screen/dialogs.h"
 #include "screen/panel_tasks.h"
 
