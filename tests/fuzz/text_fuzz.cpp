@@ -25,39 +25,40 @@ void CheckExtract(std::string_view text, std::string_view start, std::string_vie
   if (found) FUZZ_CHECK(std::string_view(t.c_str()).find(out.Text()) != std::string_view::npos);
 }
 
+// A list buffer of cap bytes holding list cut to fit (and at its first NUL).
+std::unique_ptr<fuzz::OutBuffer> ListBuffer(std::string_view list, size_t cap) {
+  auto buf = std::make_unique<fuzz::OutBuffer>(cap);
+  const size_t n = std::min(list.size(), cap - 1);
+  if (n) std::memcpy(buf->data(), list.data(), n);
+  buf->data()[n] = 0;
+  return buf;
+}
+
 void CheckLists(std::string_view list, std::string_view token, size_t cap) {
   if (cap == 0) return;
   const fuzz::CText t(token);
   {
-    fuzz::OutBuffer buf(cap);
-    const size_t n = std::min(list.size(), cap - 1);
-    if (n) std::memcpy(buf.data(), list.data(), n);
-    buf.data()[n] = 0;
-    const size_t before = std::strlen(buf.data());
-    int32_t count = before ? 1 : 0;
-    const std::string old(buf.data());
-    const int added = AppendCsvUnique(buf.data(), buf.size32(), t.c_str(), &count);
-    FUZZ_CHECK(buf.Terminated());
+    auto buf = ListBuffer(list, cap);
+    const std::string old(buf->data());
+    int32_t count = old.empty() ? 0 : 1;
+    const int added = AppendCsvUnique(buf->data(), buf->size32(), t.c_str(), &count);
+    FUZZ_CHECK(buf->Terminated());
     if (added)
-      FUZZ_CHECK(count == (before ? 2 : 1) && buf.Text() == old + (before ? "," : "") + t.c_str());
+      FUZZ_CHECK(count == (old.empty() ? 1 : 2) && buf->Text() == old + (old.empty() ? "" : ",") + t.c_str());
     else
-      FUZZ_CHECK(buf.Text() == old);
+      FUZZ_CHECK(buf->Text() == old);
   }
   {
-    fuzz::OutBuffer buf(cap);
-    const size_t n = std::min(list.size(), cap - 1);
-    if (n) std::memcpy(buf.data(), list.data(), n);
-    buf.data()[n] = 0;
-    const size_t before = std::strlen(buf.data());
-    const std::string old(buf.data());
-    const int added = AppendInfoUnique(buf.data(), buf.size32(), t.c_str());
-    FUZZ_CHECK(buf.Terminated());
+    auto buf = ListBuffer(list, cap);
+    const std::string old(buf->data());
+    const int added = AppendInfoUnique(buf->data(), buf->size32(), t.c_str());
+    FUZZ_CHECK(buf->Terminated());
     if (!added)
-      FUZZ_CHECK(buf.Text() == old);
-    else if (before)  // never truncated behind an entry
-      FUZZ_CHECK(buf.Text() == old + " | " + t.c_str());
+      FUZZ_CHECK(buf->Text() == old);
+    else if (!old.empty())  // never truncated behind an entry
+      FUZZ_CHECK(buf->Text() == old + " | " + t.c_str());
     else  // an empty list takes the text cut to the room
-      FUZZ_CHECK(buf.Text() == std::string_view(t.c_str()).substr(0, cap - 1));
+      FUZZ_CHECK(buf->Text() == std::string_view(t.c_str()).substr(0, cap - 1));
   }
 }
 
