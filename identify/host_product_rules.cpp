@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <initializer_list>
+#include <iterator>
 
 #include "core/device_keys.h"
 #include "core/device_table.h"
@@ -78,7 +79,7 @@ constexpr HostRule kWasherRule{{u"WASHER"}, u"DISHWASHER", nullptr, Cond::kNone,
                                u"Lavatrice smart ", 0, false, Special::kNone};
 
 // Host keyword rules in their order; each row is tested on its own unless chained with kElse.
-constexpr std::array<HostRule, 57> kHostRules{{
+constexpr HostRule kHostRules[] = {
     Marked(Host(u"MODEM", 20, u"Modem/Router ", 6), Special::kModem),
     Host(u"RK3308", 9, u"CPU dedicata alla robotica "),
     Host(u"LAVATRICE", 42, u"Lavatrice "),
@@ -137,13 +138,14 @@ constexpr std::array<HostRule, 57> kHostRules{{
     Marked(Host(u"BMS", 9, nullptr, 25), Special::kBms),
     Host(u"RLXLINUX", 56, u"Gateway Aqara "),
     Marked(Host(u"ANDROID", 0, nullptr, 1), Special::kAndroid),
-}};
+};
+static_assert(std::size(kHostRules) == 57);
 
 constexpr HostRule kSamsungWatchRule{{u"WATCH"}, nullptr, u"SAMSUNG", Cond::kNone, Gate::kTypeLe20,
                                      39, u"Smartwatch Samsung ", 11, false, Special::kNone};
 
 // Phone, watch and Apple words, after the Samsung phone codes.
-constexpr std::array<HostRule, 13> kPhoneWords{{
+constexpr HostRule kPhoneWords[] = {
     Host(u"_A3690", 0, u"tablet Lenovo "),
     Host(u"VIVO-", 0, u"smartphone VIVO", 1),
     Gated(Host(u"GEARS3", 39, u"Smartwatch Samsung ", 12), Gate::kTypeLe20),
@@ -157,7 +159,8 @@ constexpr std::array<HostRule, 13> kPhoneWords{{
     Host(u"SHELLY", 49, u"Dispositivo Shelly "),
     Host(u"SHELLYPLUS", 71, u"Dispositivo Shelly PLUS "),
     Host(u"MONGOOSE", 58, u"[presa intelligentre] "),
-}};
+};
+static_assert(std::size(kPhoneWords) == 13);
 
 // ---- Vendor-and-host pairs ----------------------------------------------------------------------
 
@@ -168,7 +171,7 @@ struct PairRule {
   const char16_t* phrase;
 };
 
-constexpr std::array<PairRule, 7> kPairRules{{
+constexpr PairRule kPairRules[] = {
     {u"HON HAI", u"BROTHER", 34, u"Stampante Brother "},
     {u"TENDA", u"IPC", 65, u"IP-CAM Tenda "},
     {u"SHENZHEN", u"ANDROID", 29, u"Probabile tablet/smartphone cinese "},
@@ -176,7 +179,8 @@ constexpr std::array<PairRule, 7> kPairRules{{
     {u"XIAOMI", u"CAMERA", 30, u"IP-CAM Xiaomi "},
     {u"XIAOMI", u"ROBOT", 24, u"Robot aspirapolvere Xiaomi "},
     {u"XIAOMI", u"GATEWAY", 56, u"Gateway Xiaomi "},
-}};
+};
+static_assert(std::size(kPairRules) == 7);
 
 // ---- Brand model lists --------------------------------------------------------------------------
 
@@ -188,7 +192,7 @@ struct ModelList {
   int32_t os;  // 0: not set
 };
 
-constexpr std::array<ModelList, 9> kSonoffLists{{
+constexpr ModelList kSonoffLists[] = {
     {u"GK-200MP2-B|CAM-PAN-TILT|CAM PAN-TILT|CAM-SLIM|CAM SLIM|S-CAM", true, 30,
      u"IP-CAM Sonoff ", 0},
     {u"S61STPF|S61STPB|S60TPF|S60TPG|S41STPB|S40-LITE|S40LITE|S31-LITE|S31LITE|S61|S60|S55|S41|S40|"
@@ -206,9 +210,10 @@ constexpr std::array<ModelList, 9> kSonoffLists{{
      u"TH ELITE|TH-ORIGIN|TH ORIGIN|TH16|TH10|SPM-MAIN|SPM-4RELAY|SPM|ZBM5|M5-|TX-ULTIMATE|"
      u"TX ULTIMATE|TX-|T6-|T5-",
      true, 55, u"Interruttore/Relè smart Sonoff ", 0},
-}};
+};
+static_assert(std::size(kSonoffLists) == 9);
 
-constexpr std::array<ModelList, 17> kTpLinkLists{{
+constexpr ModelList kTpLinkLists[] = {
     {u"C675D|C645D|C615G|C615F|C575D|C545D|C530WS|C520WS|C510W|C500W|C500|C465|C460|C425|C420S|"
      u"C420|C410|C401|C400|C325WB|C320WS|C310|C260|C250|C246D|C245D|C236|C232|C230|C225|C222|C220|"
      u"C21A|C216|C212|C211|C210|C206|C202|C201|C200C|C200|C125|C120|C113|C111|C110|C100|C630|C660|"
@@ -234,7 +239,8 @@ constexpr std::array<ModelList, 17> kTpLinkLists{{
     {u"ARCHER", false, 70, u"Router/Access point TP-Link Archer ", 6},
     {u"EAP", false, 70, u"Access point TP-Link Omada ", 6},
     {u"TL-WPA|TL-PA", false, 50, u"Adattatore Powerline TP-Link ", 6},  // "TL-WPA", else "TL-PA"
-}};
+};
+static_assert(std::size(kTpLinkLists) == 17);
 
 // ---- Samsung phone codes ------------------------------------------------------------------------
 
@@ -254,7 +260,7 @@ struct PhoneCode {
 };
 
 // Test order: the S line, then the A codes in ascending order.
-constexpr std::array<PhoneCode, 67> kSamsungPhones{{
+constexpr PhoneCode kSamsungPhones[] = {
     {u"S9-", kS2018},   {u"S10-", kS2019},  {u"S20-", kS2020},  {u"S21-", kS2021},
     {u"S22-", kS2022},  {u"S23-", kS2023},  {u"S24-", kS2024},  {u"S25-", kS2025},
     {u"S26-", kS2026},  {u"A01-", kS2019},  {u"A02-", kS2021},  {u"A02S-", kS2020},
@@ -272,21 +278,24 @@ constexpr std::array<PhoneCode, 67> kSamsungPhones{{
     {u"A55-", kS2024},  {u"A56-", kS2025},  {u"A57-", kS2026},  {u"A60-", kS2019},
     {u"A70-", kS2019},  {u"A70S-", kS2019}, {u"A71-", kS2020},  {u"A72-", kS2021},
     {u"A73-", kS2022},  {u"A80-", kS2019},  {u"A90-", kS2019},
-}};
+};
+static_assert(std::size(kSamsungPhones) == 67);
 
 // ---- PC and distribution words ------------------------------------------------------------------
 
-constexpr std::array<const char16_t*, 4> kPcWords{u"DESKTOP-", u"COMPUTER", u"PORTATILE",
+constexpr const char16_t* kPcWords[] = {u"DESKTOP-", u"COMPUTER", u"PORTATILE",
                                                   u"LAPTOP"};
+static_assert(std::size(kPcWords) == 4);
 
 struct DistroWord {
   const char16_t* word;
   int32_t os;
 };
 
-constexpr std::array<DistroWord, 5> kDistroWords{{
+constexpr DistroWord kDistroWords[] = {
     {u"UBUNTU", 21}, {u"FEDORA", 23}, {u"DEBIAN", 19}, {u"MINT", 22}, {u"ARCH", 20},
-}};
+};
+static_assert(std::size(kDistroWords) == 5);
 
 // ---- The rule engine ----------------------------------------------------------------------------
 
@@ -392,7 +401,7 @@ void ApplyRule(const Run& r, const HostRule& rule) {
 }
 
 template <std::size_t N>
-void ApplyKeywordRules(const Run& r, const std::array<HostRule, N>& rules) {
+void ApplyKeywordRules(const Run& r, const HostRule (&rules)[N]) {
   bool chainMatched = false;
   for (const HostRule& rule : rules) {
     if (rule.cond != Cond::kElse) chainMatched = false;
@@ -404,7 +413,7 @@ void ApplyKeywordRules(const Run& r, const std::array<HostRule, N>& rules) {
 }
 
 template <std::size_t N>
-void ApplyModelLists(const Run& r, TextView text, const std::array<ModelList, N>& lists) {
+void ApplyModelLists(const Run& r, TextView text, const ModelList (&lists)[N]) {
   for (const ModelList& row : lists) {
     const Text m = FirstListMatch(text, row.list);
     if (m.empty()) continue;

@@ -1,6 +1,7 @@
 #include "identify/model_rules.h"
 
 #include <array>
+#include <iterator>
 #include <utility>
 
 #include "core/device_table.h"
@@ -23,7 +24,7 @@ struct BannerLabel {
 };
 
 // In the order they are tested; the last matching row gives the label.
-constexpr std::array<BannerLabel, 10> kBannerLabels{{
+constexpr BannerLabel kBannerLabels[] = {
     {Match::kEquals, u"VIRATA", u" [Hewlett Packard web server]"},
     {Match::kStarts, u"DEBUT", u" [Brother HTTP web server]"},
     {Match::kStarts, u"NGINX", u" [EngineX HTTP web server]"},
@@ -34,7 +35,8 @@ constexpr std::array<BannerLabel, 10> kBannerLabels{{
     {Match::kStarts, u"AIRPORT", u"(modello annunciato)"},
     {Match::kEquals, u"CHROMECAST", u" [Streaming video]"},
     {Match::kEquals, u"AGHP", u" [Firmware Telecom]"},
-}};
+};
+static_assert(std::size(kBannerLabels) == 10);
 
 bool Matches(TextView upper, const BannerLabel& row) {
   switch (row.match) {
@@ -143,8 +145,9 @@ bool IsZimaRealServer(TextView ip, TextView hostNames, TextView) {
 }
 
 Text FindSynologyModel(TextView text) {
-  static constexpr std::array<const char16_t*, 8> kPrefixes{u"DS", u"RS", u"FS", u"SA",
-                                                             u"UC", u"DVA", u"DX", u"RX"};
+  static constexpr const char16_t* kPrefixes[] = {u"DS", u"RS", u"FS", u"SA",
+                                                  u"UC", u"DVA", u"DX", u"RX"};
+  static_assert(std::size(kPrefixes) == 8);
   for (Text w : ModelWords(text, {u"|", u"/", u"\\\\", u"(", u")", u"[", u"]", u",", u";", u":"})) {
     while (!w.empty() && (w.back() == u'.' || w.back() == u'-')) w.pop_back();
     if (w.empty()) continue;

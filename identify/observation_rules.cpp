@@ -3,6 +3,7 @@
 #include <array>
 #include <bitset>
 #include <cstddef>
+#include <iterator>
 
 #include "core/device_keys.h"
 #include "core/user_lists.h"
@@ -26,7 +27,7 @@ struct PrefixRule {
   bool trust;
 };
 
-constexpr std::array<PrefixRule, 26> kPrefixRules{{
+constexpr PrefixRule kPrefixRules[] = {
     {u"F8:54:B8", u"AMAZON", u"Amazon Alexa II ", 21, 13, true, true},
     {u"C4:95:00", nullptr, u"Amazon Alexa (OLD) ", 21, 1, true, true},
     {u"20:FE:00", u"AMAZON", u"Amazon Alexa III ", 21, 13, true, true},
@@ -53,7 +54,8 @@ constexpr std::array<PrefixRule, 26> kPrefixRules{{
     {u"0C:DC:91", u"AMAZON", u"FireTV Amazon ", 41, 13, true, false},
     {u"04:A1:51", nullptr, u"adattatore da Wifi a Ethernet ", 50, 0, true, false},
     {u"E4:CE:8F", nullptr, u"MacBook 2012  ", 38, 7, true, false},
-}};
+};
+static_assert(std::size(kPrefixRules) == 26);
 
 // ---- Vendor keywords ----------------------------------------------------------------------------
 
@@ -134,7 +136,7 @@ constexpr Hint L = Hint::kLaptop;
 constexpr Hint D = Hint::kDesktop;
 
 // In the order they are tested; a later match overwrites type and OS, phrases accumulate.
-constexpr std::array<VendorRule, 76> kVendorRules{{
+constexpr VendorRule kVendorRules[] = {
     Rule(u"HEWLETT", u"Dispositivo di rete HP ", 13),
     Rule(u"HP ", u"Dispositivo di rete HP ", 13),
     Rule(u"DELL", u"Computer DELL (probabile laptop)  ", 4),
@@ -211,7 +213,8 @@ constexpr std::array<VendorRule, 76> kVendorRules{{
     kShenzhenPhoneRule,
     kShenzhenGenericRule,
     kChinaGenericRule,
-}};
+};
+static_assert(std::size(kVendorRules) == 76);
 
 // Keywords are compared upper-cased (two of them are written in mixed case).
 bool HasWord(TextView vendorUpper, const char16_t* word) {
@@ -312,8 +315,8 @@ Observation ObserveDevice(const TDeviceInfo& info, TextView key) {
     if (rule.trust) TrustListAdd(trustKey);
   }
 
-  std::bitset<kVendorRules.size() + 1> matched;  // by 1-based rule number
-  for (std::size_t i = 0; i < kVendorRules.size(); ++i) {
+  std::bitset<std::size(kVendorRules) + 1> matched;  // by 1-based rule number
+  for (std::size_t i = 0; i < std::size(kVendorRules); ++i) {
     const VendorRule& rule = kVendorRules[i];
     if (!VendorMatches(vendorUpper, rule)) continue;
     matched[i + 1] = true;  // the keyword matched, whether or not its condition held

@@ -1,6 +1,7 @@
 #include "identify/vendor_tables.h"
 
 #include <array>
+#include <iterator>
 #include <cstddef>
 #include <span>
 
@@ -20,15 +21,19 @@ bool ContainsAny(TextView upper, Words words) {
 
 // ---- Vendor word sets ---------------------------------------------------------------------------
 
-// "INTEL" belongs to the laptop set too, but not inside "INTELLI" (a network-gear maker).
-constexpr std::array<const char16_t*, 6> kLaptopOdmWords{
+// "INTEL" belongs to the laptop set too, but not when "INTELLI" is contained.
+constexpr const char16_t* kLaptopOdmWords[] = {
     u"COMPAL", u"QUANTA", u"JIANGSU", u"HEFEI", u"CHICONY", u"CHONGQING FUGUI"};
-constexpr std::array<const char16_t*, 7> kPcBoardWords{
+static_assert(std::size(kLaptopOdmWords) == 6);
+constexpr const char16_t* kPcBoardWords[] = {
     u"GIGA-BYTE", u"GIGABYTE", u"ASROCK", u"MICRO-STAR", u"ELITEGROUP", u"BIOSTAR", u"10GTEK"};
-constexpr std::array<const char16_t*, 5> kDesktopBoardWords{
+static_assert(std::size(kPcBoardWords) == 7);
+constexpr const char16_t* kDesktopBoardWords[] = {
     u"ASROCK", u"GIGA-BYTE", u"GIGABYTE", u"BIOSTAR", u"ELITEGROUP"};
-constexpr std::array<const char16_t*, 7> kLaptopWifiWords{
+static_assert(std::size(kDesktopBoardWords) == 5);
+constexpr const char16_t* kLaptopWifiWords[] = {
     u"CHONGQING FUGUI", u"HON HAI", u"AZUREWAVE", u"LITEON", u"COMPAL", u"QUANTA", u"CHICONY"};
+static_assert(std::size(kLaptopWifiWords) == 7);
 
 struct BoardLabel {
   std::array<const char16_t*, 2> words;  // either one; unused place null
@@ -36,13 +41,14 @@ struct BoardLabel {
 };
 
 // First match decides.
-constexpr std::array<BoardLabel, 5> kBoardLabels{{
+constexpr BoardLabel kBoardLabels[] = {
     {{u"GIGA-BYTE", u"GIGABYTE"}, u"PC fisso con scheda madre GIGABYTE"},
     {{u"ASROCK"}, u"PC fisso con scheda madre ASRock"},
     {{u"MICRO-STAR"}, u"PC con scheda madre MSI"},
     {{u"ELITEGROUP"}, u"PC fisso con scheda madre ECS"},
     {{u"BIOSTAR"}, u"PC fisso con scheda madre BIOSTAR"},
-}};
+};
+static_assert(std::size(kBoardLabels) == 5);
 
 // ---- Xiaomi factory codes -----------------------------------------------------------------------
 
@@ -52,7 +58,7 @@ struct XiaomiRow {
 };
 
 // The first row with a code contained in the key decides.
-constexpr std::array<XiaomiRow, 47> kXiaomiModels{{
+constexpr XiaomiRow kXiaomiModels[] = {
     {{u"M1903C3EG", u"M1903C3EH", u"M1903C3EI"}, u"Xiaomi Redmi 7A"},
     {{u"M1908C3IG", u"M1908C3IH", u"M1908C3II"}, u"Xiaomi Redmi 8"},
     {{u"M1908C3KG", u"M1908C3KH", u"M1908C3KI"}, u"Xiaomi Redmi 8A"},
@@ -100,7 +106,8 @@ constexpr std::array<XiaomiRow, 47> kXiaomiModels{{
     {{u"23049PCD8G"}, u"POCO F5"},
     {{u"22111317PG"}, u"POCO X5 5G"},
     {{u"22101320G"}, u"POCO X5 Pro 5G"},
-}};
+};
+static_assert(std::size(kXiaomiModels) == 47);
 
 constexpr std::size_t CountCodes() {
   std::size_t n = 0;
@@ -119,7 +126,7 @@ struct RedmiRow {
 };
 
 // In both lines a later contained row overrides an earlier one.
-constexpr std::array<RedmiRow, 10> kRedmiNoteLine{{
+constexpr RedmiRow kRedmiNoteLine[] = {
     {u"REDMINOTE14", u"Note 14", u"2024"},
     {u"REDMINOTE13", u"Note 13", u"2023"},
     {u"REDMINOTE12", u"Note 12", u"2022"},
@@ -130,9 +137,10 @@ constexpr std::array<RedmiRow, 10> kRedmiNoteLine{{
     {u"REDMINOTE7", u"Note 7", u"2019"},
     {u"REDMINOTE6", u"Note 6", u"2018"},
     {u"REDMINOTE5", u"Note 5", u"2018"},
-}};
+};
+static_assert(std::size(kRedmiNoteLine) == 10);
 
-constexpr std::array<RedmiRow, 10> kRedmiNumberedLine{{
+constexpr RedmiRow kRedmiNumberedLine[] = {
     {u"REDMI15", u"15", u"2025"},
     {u"REDMI13", u"13", u"2024"},
     {u"REDMI12", u"12", u"2023"},
@@ -143,7 +151,8 @@ constexpr std::array<RedmiRow, 10> kRedmiNumberedLine{{
     {u"REDMI6", u"6", u"2018"},
     {u"REDMI5", u"5", u"2017"},
     {u"REDMI4", u"4", u"2016"},
-}};
+};
+static_assert(std::size(kRedmiNumberedLine) == 10);
 
 struct KeyText {
   const char16_t* key;
@@ -151,27 +160,30 @@ struct KeyText {
 };
 
 // Appended in this order, each when contained.
-constexpr std::array<KeyText, 5> kRedmiSuffixes{{
+constexpr KeyText kRedmiSuffixes[] = {
     {u"PLUS", u" Plus"}, {u"PRO", u" Pro"}, {u"PRIME", u" Prime"}, {u"5G", u" 5G"}, {u"4G", u" 4G"},
-}};
+};
+static_assert(std::size(kRedmiSuffixes) == 5);
 
 // Replace the whole label; a later contained row overrides an earlier one.
-constexpr std::array<KeyText, 8> kRedmiVariants{{
+constexpr KeyText kRedmiVariants[] = {
     {u"REDMI9A", u"9A"}, {u"REDMI9C", u"9C"}, {u"REDMI8A", u"8A"}, {u"REDMI7A", u"7A"},
     {u"REDMI6A", u"6A"}, {u"REDMI5A", u"5A"}, {u"REDMI4A", u"4A"}, {u"REDMI4X", u"4X"},
-}};
+};
+static_assert(std::size(kRedmiVariants) == 8);
 
 // ---- Apple model identifiers --------------------------------------------------------------------
 
-constexpr std::array<const char16_t*, 6> kAppleFamilies{
+constexpr const char16_t* kAppleFamilies[] = {
     u"MACBOOKPRO", u"MACBOOKAIR", u"MACBOOK", u"MACMINI", u"IMAC", u"MAC"};
+static_assert(std::size(kAppleFamilies) == 6);
 
 struct AppleRow {
   const char16_t* id;
   const char16_t* name;
 };
 
-constexpr std::array<AppleRow, 145> kAppleModels{{
+constexpr AppleRow kAppleModels[] = {
     // Mac
     {u"Mac13,1", u"Mac Studio M1 Max (2022)"},
     {u"Mac13,2", u"Mac Studio M1 Ultra (2022)"},
@@ -324,7 +336,8 @@ constexpr std::array<AppleRow, 145> kAppleModels{{
     {u"MacPro5,1", u"Mac Pro / Mac Pro Server (2010/2012)"},
     {u"MacPro6,1", u"Mac Pro (Late 2013)"},
     {u"MacPro7,1", u"Mac Pro / Mac Pro Rack (2019)"},
-}};
+};
+static_assert(std::size(kAppleModels) == 145);
 
 constexpr bool SameText(const char16_t* a, const char16_t* b) {
   while (*a && *a == *b) ++a, ++b;
@@ -333,7 +346,7 @@ constexpr bool SameText(const char16_t* a, const char16_t* b) {
 
 constexpr std::size_t CountDistinctAppleNames() {
   std::size_t n = 0;
-  for (std::size_t i = 0; i < kAppleModels.size(); ++i) {
+  for (std::size_t i = 0; i < std::size(kAppleModels); ++i) {
     bool seen = false;
     for (std::size_t j = 0; j < i && !seen; ++j)
       seen = SameText(kAppleModels[i].name, kAppleModels[j].name);
