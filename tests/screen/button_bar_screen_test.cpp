@@ -1,0 +1,202 @@
+// The bottom button bar of the real program on a small fixed device table: the buttons at their
+// places and colours, the PAUSA / RIPRENDI toggle by a click, and SCREENSHOT writing a PNG of the
+// window into LOG with the confirming banner, in the normal and the 4K window.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/png_codec.h"
+#include "tests/support/screen_harness.h"
+
+namespace tarvolis::test {
+namespace {
+
+// Three answered, trusted cards in column 0; the pointer rests over an empty slot.
+ProgramOptions BarFixture(int scale) {
+  ProgramOptions options;
+  std::string fixture = "filler=3\n";
+  if (scale == 2) fixture += "display4k=1\n";
+  options.files.push_back({"bar_fixture.txt", fixture});
+  options.env.emplace_back("TARVOLIS_TEST_FIXTURE", "bar_fixture.txt");
+  return options;
+}
+
+void Start(ProgramUnderTest& program) {
+  ASSERT_TRUE(program.started()) << program.error();
+  ASSERT_TRUE(program.WaitForWindow(30000)) << "no window; output:\n" << program.Output();
+}
+
+// A rectangle in logical units, as window pixels.
+PixelRect Px(int x, int y, int w, int h, int scale) { return {x * scale, y * scale, w * scale, h * scale}; }
+
+bool AreaIs(const WindowImage& w, const PixelRect& area, Rgb colour, int tolerance = 3) {
+  return w.Count(area, colour, tolerance) >= area.w * area.h * 9 / 10;
+}
+
+// Strips of each button that no caption covers, and the colour each shows at rest over the
+// black background (the rectangle's colour at alpha 0.5, the ON/OFF box opaque).
+struct BarArea {
+  const char* what;
+  int x, w;
+  Rgb rest;
+};
+const BarArea kBar[] = {
+    {"SALVA LOG in cycle 1", 42, 8, {17, 17, 17}},
+    {"SCREENSHOT", 147, 4, {25, 25, 25}},
+    {"ESCI", 252, 26, {25, 25, 25}},
+    {"PAUSA", 357, 11, {25, 25, 25}},
+    {"ALERT EMAIL at alpha 0.65", 462, 14, {32, 32, 32}},
+    {"OFF box", 594, 8, {155, 55, 55}},
+    {"gap between buttons", 132, 12, {0, 0, 0}},
+};
+constexpr int kBarTop = 675;
+
+PixelRect Strip(const BarArea& a, int scale) { return Px(a.x, kBarTop + 2, a.w, 26, scale); }
+
+bool BarAtRest(const WindowImage& w, int scale) {
+  for (const BarArea& a : kBar)
+    if (!AreaIs(w, Strip(a, scale), a.rest)) return false;
+  return true;
+}
+
+Pixmap OnlyPngIn(const std::string& folder, std::string* name) {
+  std::vector<std::filesystem::path> files;
+  if (std::filesystem::is_directory(folder))
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) files.push_back(entry.path());
+  if (files.size() != 1) return {};
+  *name = files[0].filename().string();
+  const std::optional<std::string> bytes = ReadFileBytes(files[0].string());
+  if (!bytes) return {};
+  return DecodePng({reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()});
+}
+
+Rgb PngAt(const Pixmap& png, int x, int y) {
+  const size_t i = (static_cast<size_t>(y) * png.width + x) * 4;
+  return {png.rgba[i], png.rgba[i + 1], png.rgba[i + 2]};
+}
+
+// Pixels of the area (logical units) where the PNG and the window differ by more than 3.
+int Differences(const Pixmap& png, const WindowImage& w, const PixelRect& area) {
+  int different = 0;
+  for (int y = area.y; y < area.y + area.h; ++y) {
+    for (int x = area.x; x < area.x + area.w; ++x) {
+      const Rgb a = PngAt(png, x, y);
+      const Rgb b = w.At(x, y);
+      if (std::abs(a.r - b.r) > 3 || std::abs(a.g - b.g) > 3 || std::abs(a.b - b.b) > 3) ++different;
+    }
+  }
+  return different;
+}
+
+class ScreenshotButton : public testing::TestWithParam<int> {};
+
+TEST_P(ScreenshotButton, BarAtItsPlaceAndAPngOfTheWindowInLog) {
+  const int s = GetParam();
+  VirtualDisplay display;
+  ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+  ProgramUnderTest program(display, BarFixture(s));
+  Start(program);
+  program.MoveMouse(1000 * s, 300 * s);
+  std::optional<WindowImage> shot = program.WaitForPixels(20000, [&](const WindowImage& w) { return BarAtRest(w, s); });
+  ASSERT_TRUE(shot.has_value());
+  for (const BarArea& a : kBar) {
+    const PixelRect strip = Strip(a, s);
+    const Rgb seen = shot->At(strip.x + 1, strip.y + 1);
+    EXPECT_TRUE(AreaIs(*shot, strip, a.rest)) << a.what << ": " << seen.r << "," << seen.g << "," << seen.b;
+  }
+  // Above and below the bar: black.
+  EXPECT_TRUE(AreaIs(*shot, Px(40, 672, 600, 2, s), {0, 0, 0}, 0));
+  EXPECT_TRUE(AreaIs(*shot, Px(40, 707, 600, 2, s), {0, 0, 0}, 0));
+
+  // The click: the banner confirms the file, green, centred on the logical width, at y 648.
+  program.Click(190 * s, 690 * s);
+  constexpr Rgb kGreen{60, 220, 60};
+  const PixelRect bannerBand = Px(0, 640, 1350, 36, s);
+  shot = program.WaitForPixels(10000, [&](const WindowImage& w) { return w.Bounds(bannerBand, kGreen, 2).has_value(); });
+  ASSERT_TRUE(shot.has_value());
+  const std::optional<PixelRect> banner = shot->Bounds(bannerBand, kGreen, 2);
+  ASSERT_TRUE(banner.has_value()) << "no banner; output:\n" << program.Output();
+  EXPECT_EQ(banner->y, 648 * s);
+  EXPECT_EQ(banner->h, 20 * s);
+  EXPECT_NEAR(banner->x + banner->w / 2.0, 675 * s, 2 * s) << "centred on the 1350-unit screen";
+  EXPECT_GT(banner->w, 300 * s) << "the text names the file";
+  EXPECT_GT(shot->Count(*banner, {0, 0, 0}, 40), 0) << "black text on the banner";
+
+  std::string name;
+  const Pixmap png = OnlyPngIn(program.folder() + "/LOG", &name);
+  ASSERT_FALSE(png.empty()) << "one PNG in LOG";
+  EXPECT_EQ(name.rfind("LanterixNetwork_678 ", 0), 0u) << name;
+  EXPECT_EQ(name.substr(name.size() - 4), ".png") << name;
+  EXPECT_EQ(name.find(':'), std::string::npos) << name;
+  EXPECT_EQ(png.width, shot->width()) << "the window's physical size";
+  EXPECT_EQ(png.height, shot->height());
+  ASSERT_EQ(png.width, 1350 * s);
+  ASSERT_EQ(png.height, 710 * s);
+
+  // The grid and the first button as the window shows them; SCREENSHOT highlighted (cyan at
+  // alpha 0.5); the buttons drawn after the grab are not in it.
+  EXPECT_LE(Differences(png, *shot, Px(0, 0, 1350, 640, s)), 10 * s * s) << "the grid";
+  EXPECT_LE(Differences(png, *shot, Strip(kBar[0], s)), 0) << "SALVA LOG";
+  const PixelRect screenshotStrip = Strip(kBar[1], s);
+  const Rgb highlighted = PngAt(png, screenshotStrip.x + 1, screenshotStrip.y + 1);
+  EXPECT_NEAR(highlighted.r, 0, 3);
+  EXPECT_NEAR(highlighted.g, 90, 3);
+  EXPECT_NEAR(highlighted.b, 110, 3);
+  const PixelRect pauseStrip = Strip(kBar[3], s);
+  const Rgb pauseInPng = PngAt(png, pauseStrip.x + 1, pauseStrip.y + 1);
+  EXPECT_EQ(pauseInPng, (Rgb{0, 0, 0})) << "PAUSA is drawn after the grab";
+  if (HasFailure()) shot->SavePpm("screenshot_button_failure.ppm");
+  program.RequestClose();
+  EXPECT_EQ(program.WaitForExit(3000), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, ScreenshotButton, testing::Values(1, 2),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return std::string(info.param == 2 ? "Window4k" : "Normal");
+                         });
+
+TEST(PauseButton, ClickTurnsItIntoRiprendiAndBack) {
+  VirtualDisplay display;
+  ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+  ProgramUnderTest program(display, BarFixture(1));
+  Start(program);
+  program.MoveMouse(1000, 300);
+  ASSERT_TRUE(program.WaitForPixels(20000, [](const WindowImage& w) { return BarAtRest(w, 1); }).has_value());
+  const PixelRect strip = Strip(kBar[3], 1);
+  const PixelRect riprendiStart{370, kBarTop + 9, 11, 13};  // left of where "PAUSA" begins
+  auto whiteIn = [](const WindowImage& w, const PixelRect& r) { return w.Count(r, {255, 255, 255}, 60); };
+
+  struct Step {
+    const char* what;
+    Rgb rest;
+    bool riprendi;
+  };
+  const Step steps[] = {{"paused", {90, 50, 0}, true}, {"resumed", {25, 25, 25}, false}};
+  for (const Step& step : steps) {
+    program.Click(400, 690);
+    // Under the pointer the button is cyan whatever its state.
+    std::optional<WindowImage> shot = program.WaitForPixels(10000, [&](const WindowImage& w) {
+      return AreaIs(w, strip, {0, 90, 110}) && (whiteIn(w, riprendiStart) > 0) == step.riprendi;
+    });
+    ASSERT_TRUE(shot.has_value());
+    EXPECT_TRUE(AreaIs(*shot, strip, {0, 90, 110})) << step.what << ": hovered";
+    program.MoveMouse(1000, 300);
+    shot = program.WaitForPixels(10000, [&](const WindowImage& w) { return AreaIs(w, strip, step.rest); });
+    ASSERT_TRUE(shot.has_value());
+    const Rgb seen = shot->At(strip.x + 1, strip.y + 1);
+    EXPECT_TRUE(AreaIs(*shot, strip, step.rest)) << step.what << ": " << seen.r << "," << seen.g << "," << seen.b;
+    EXPECT_EQ(whiteIn(*shot, riprendiStart) > 0, step.riprendi) << step.what << ": caption";
+    if (HasFailure()) shot->SavePpm("pause_button_failure.ppm");
+  }
+  program.RequestClose();
+  EXPECT_EQ(program.WaitForExit(3000), 0);
+}
+
+}  // namespace
+}  // namespace tarvolis::test
