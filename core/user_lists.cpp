@@ -233,7 +233,10 @@ int32_t IsValidEmail(TextView text) {
   const TextView domain = TextView(t).substr(at + 1);
   if (domain.size() < 3) return 0;
   if (domain.find(u'.') == TextView::npos) return 0;
-  if (t.find(u' ') != Text::npos || t.find(u'|') != Text::npos) return 0;
+  // A blank is any code unit up to 32, as for Trim: a tab or another control character inside
+  // the address would otherwise reach the mail commands.
+  for (char16_t c : t)
+    if (c <= 32 || c == u'|') return 0;
   return 1;
 }
 

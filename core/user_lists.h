@@ -100,7 +100,7 @@ void LoadEmailAlertConfig();
 // Writes the switch ("1"/"0") and the recipient to EmailAlertPath; false when the write failed.
 bool SaveEmailAlertConfig();
 // 1 when the trimmed text has an "@" that is not first, at least three characters after it of
-// which one is ".", and no blank and no "|"; else 0.
+// which one is ".", and no blank (no code unit up to 32) and no "|"; else 0.
 int32_t IsValidEmail(TextView text);
 
 // ---- 4K flag -------------------------------------------------------------------------------------

@@ -336,6 +336,7 @@ TEST(UserListsValidators, IsValidEmail) {
       {u"mario@casa.it", 1},  {u"  mario@casa.it  ", 1}, {u"a@.bc", 1},   {u"a@b.c", 1},
       {u"@casa.it", 0},       {u"mario", 0},             {u"a@b.", 0},    {u"a@bcd", 0},
       {u"ma rio@casa.it", 0}, {u"mario@ca|sa.it", 0},    {u"", 0},        {u"a@@b.c", 1},
+      {u"ma\trio@casa.it", 0}, {u"mario@casa.it\x01x", 0},
   };
   for (const auto& c : cases) EXPECT_EQ(IsValidEmail(c.text), c.valid) << TextToBytes(c.text);
 }
