@@ -94,7 +94,8 @@ Text RenameTimeCapsule(TextView list, TextView hostNames) {
   Text merged;
   for (const Text& raw : Split(list, u" | ")) {
     Text item = Trim(raw);
-    if (IsTimeCapsuleText(Upper(item))) item = u"Servizio virtuale ZimaOS compatibile Apple Time Machine";
+    if (IsTimeCapsuleText(Upper(item)))
+      item = u"Servizio virtuale ZimaOS compatibile Apple Time Machine";
     merged = MergeUniqueList(merged, item);
   }
   return merged;
@@ -129,7 +130,9 @@ int32_t TypeFromCastName(TextView banner, int32_t type) {
 }
 
 bool IsRealtekVendor(TextView vendor) { return Contains(UpperTrim(vendor), u"REALTEK"); }
-bool IsChongqingFuguiVendor(TextView vendor) { return Contains(UpperTrim(vendor), u"CHONGQING FUGUI"); }
+bool IsChongqingFuguiVendor(TextView vendor) {
+  return Contains(UpperTrim(vendor), u"CHONGQING FUGUI");
+}
 
 bool IsZimaTimeMachine(TextView hostNames, TextView model, TextView probeNames) {
   if (!Contains(Upper(hostNames), u"ZIMAOS")) return false;
@@ -193,7 +196,8 @@ void ApplyHttpBannerRules(int32_t slot, TextView banner) {
   if (!IsTableSlot(slot)) return;
   DeviceTable& d = Devices();
   const Text b = Upper(banner);
-  if (Contains(b, u"LINUX") && !Contains(b, u"ANDROID") && !IsDistroCode(d.DeviceOsAssigned[slot])) {
+  if (Contains(b, u"LINUX") && !Contains(b, u"ANDROID") &&
+      !IsDistroCode(d.DeviceOsAssigned[slot])) {
     d.DeviceOsAssigned[slot] = 6;
     d.DeviceOsScan[slot] = 6;
     d.DeviceOsFinal[slot] = 6;
@@ -243,8 +247,9 @@ void ApplyLateVendorRules(int32_t slot, TextView vendor) {
   }
   if (IsChongqingFuguiVendor(vendor)) {
     d.DeviceType[slot] = 38;
-    RemoveItems(d.DeviceDescription[slot], {u"Desktop/Laptop PC", u"PC fisso/Desktop",
-                                            u"PC fisso Windows", u"Scheda di rete ETH su PC fisso HP"});
+    RemoveItems(d.DeviceDescription[slot],
+                {u"Desktop/Laptop PC", u"PC fisso/Desktop", u"PC fisso Windows",
+                 u"Scheda di rete ETH su PC fisso HP"});
     JoinSlotDescription(slot, u"Vecchio laptop HP/ASUS");
   }
   if (IsZimaTimeMachine(d.DeviceHostNames[slot], d.DeviceModel[slot], d.DeviceProbeNames[slot]) &&

@@ -387,7 +387,9 @@ bool IsPcBoardVendor(TextView vendor) { return ContainsAny(UpperTrim(vendor), kP
 bool IsDesktopBoardVendor(TextView vendor) {
   return ContainsAny(UpperTrim(vendor), kDesktopBoardWords);
 }
-bool IsLaptopWifiVendor(TextView vendor) { return ContainsAny(UpperTrim(vendor), kLaptopWifiWords); }
+bool IsLaptopWifiVendor(TextView vendor) {
+  return ContainsAny(UpperTrim(vendor), kLaptopWifiWords);
+}
 
 Text MotherboardPcLabel(TextView vendor) {
   const Text u = UpperTrim(vendor);

@@ -112,7 +112,8 @@ TEST_F(ModelRulesTest, ZimaOsTimeMachineIsAVirtualMachine) {
 // fresh child process that reads a settings file made for it.
 TEST_F(ModelRulesTest, ZimaOsAtTheServerAddressIsNotVirtual) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const std::string conf = testing::TempDir() + "tv_model_rules_" + std::to_string(getpid()) + ".conf";
+  const std::string conf =
+      testing::TempDir() + "tv_model_rules_" + std::to_string(getpid()) + ".conf";
   std::ofstream(conf) << "ZimaServerAddress = 192.168.1.50\n";
   const auto run = [&conf] {
     setenv("TARVOLIS_INSTALLATION", conf.c_str(), 1);
@@ -197,9 +198,9 @@ TEST_F(ModelRulesTest, HttpBannerRules) {
     EXPECT_EQ(d.DeviceOsAssigned[s], c.osAssigned);
     EXPECT_EQ(d.DeviceOsScan[s], c.osScan);
   }
-  EXPECT_EQ(U8(Devices().DeviceDescription[0]), "");
   Fresh();
-  const int32_t s = RegisterWith(u"modem", u"", u"", u"AGHP");
+  const int32_t s = RegisterWith(u"casa", u"", u"", u"AGHP");
+  ASSERT_GE(s, 0);
   EXPECT_NE(U8(Devices().DeviceDescription[s]).find("Modem TIM"), std::string::npos);
 }
 

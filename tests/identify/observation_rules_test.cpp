@@ -60,8 +60,8 @@ TEST_F(ObservationTest, PrefixRules) {
       {u"f8:54:b8:01:02:03", u"Amazon", u"Dispositivo Alexa / Firestick ", 6, 0, false},
       {u"F8:54:B", u"Amazon", u"Dispositivo Alexa / Firestick ", 6, 0, false},  // too short
       // A phrase-only prefix leaves the fall-back guesses open.
-      {u"9C:E0:63:01:02:03", u"Amazon", u"Probabile smartwatch Samsung Dispositivo Alexa / Firestick ",
-       6, 0, false},
+      {u"9C:E0:63:01:02:03", u"Amazon",
+       u"Probabile smartwatch Samsung Dispositivo Alexa / Firestick ", 6, 0, false},
       // "DC:4F:22" sets the OS only; the vendor fall-back still applies.
       {u"DC:4F:22:01:02:03", u"Tenda", u"Dispositivo domotico [eWelink] possibile repeater/ipcam ",
        7, 3, false},
@@ -103,13 +103,15 @@ TEST_F(ObservationTest, VendorRulesInOrder) {
        false},
       // Netgear only while the type is at most 20.
       {u"FC:15:B4:01:02:03", u"NETGEAR", 0, u"Vecchio modulo WIFI HP ", 38, 0, false},
-      {kPlainMac, u"Hewlett NETGEAR", 0, u"Dispositivo di rete HP possibile repeater ", 50, 0, false},
+      {kPlainMac, u"Hewlett NETGEAR", 0, u"Dispositivo di rete HP possibile repeater ", 50, 0,
+       false},
       // Both consoles: both phrases, the later type.
       {kPlainMac, u"Nintendo Sony Interactive Entertainment", 0,
        u"Console Nintendo Console PlayStation ", 75, 0, false},
       {kPlainMac, u"Shenzhen Yunji Intelligent", 0, u"possibile smartphone cinese Oukitel ", 22, 0,
        false},
-      {kPlainMac, u"SHENZHEN CENTURY XINYANG YUNJI", 0, u"Probabile modulo WIFI USB ", 27, 0, false},
+      {kPlainMac, u"SHENZHEN CENTURY XINYANG YUNJI", 0, u"Probabile modulo WIFI USB ", 27, 0,
+       false},
       {kPlainMac, u"Shenzhen Bilian", 0, u"dispositivo generico cinese ", 3, 0, false},
       {kPlainMac, u"China Mobile", 0, u"dispositivo generico cinese ", 3, 0, false},
       // A trailing blank is part of a keyword.
@@ -182,7 +184,8 @@ TEST_F(ObservationTest, HostRulesOverwriteTheVendorType) {
 }
 
 TEST_F(ObservationTest, RegistrationAuthorityVendorIsStored) {
-  const int32_t s = Register(Device(u"70:B3:D5:01:02:03", u"cassa", u"IEEE Registration Authority"));
+  const int32_t s =
+      Register(Device(u"70:B3:D5:01:02:03", u"cassa", u"IEEE Registration Authority"));
   ASSERT_GE(s, 0);
   EXPECT_EQ(U8(Devices().DeviceVendor[s]), "Dispositvo cinese (Reserved MAC)");
   EXPECT_EQ(Devices().DeviceType[s], 32);
