@@ -120,7 +120,7 @@ TEST_P(CardColours, EachStateHasItsColour) {
   std::string flags = scale == 2 ? "display4k=1\n" : "";
   if (large) flags += "large_layout=1\n";
   ProgramUnderTest program(display, WithFixture(GridFixture(flags)));
-  Start(program);
+  ASSERT_NO_FATAL_FAILURE(Start(program));
   const int slotsShown = large ? 84 : 40;
   program.MoveMouse(5, (large ? 970 : 705) * scale);  // below the grid, over no card
   auto allCards = [&](const WindowImage& w) {
@@ -171,7 +171,7 @@ TEST(HoveredCard, EnlargedOverItsNeighboursWithFrame) {
   VirtualDisplay display;
   ASSERT_TRUE(display.ok()) << "Xvfb did not start";
   ProgramUnderTest program(display, WithFixture(GridFixture("")));
-  Start(program);
+  ASSERT_NO_FATAL_FAILURE(Start(program));
   // Slot 11: column 1, row 1, card at (340, 67), answered: hovered colour (130, 130, 130).
   constexpr Rgb kHovered{130, 130, 130};
   program.MoveMouse(340 + 150, 67 + 30);
@@ -205,7 +205,7 @@ TEST(CardClick, OpensPanelWithTheCardsValues) {
   VirtualDisplay display;
   ASSERT_TRUE(display.ok()) << "Xvfb did not start";
   ProgramUnderTest program(display, WithFixture(GridFixture("")));
-  Start(program);
+  ASSERT_NO_FATAL_FAILURE(Start(program));
   EXPECT_TRUE(WaitForOutput(program, "[FIXTURE] PANEL open=0", 5000)) << program.Output();
   // A click on an empty slot opens nothing.
   program.Click(340 + 100, 134 + 30);
@@ -235,7 +235,7 @@ TEST_P(LargeLayout, AppearsAt41DevicesUnlessACycleRuns) {
   VirtualDisplay display;
   ASSERT_TRUE(display.ok()) << "Xvfb did not start";
   ProgramUnderTest program(display, WithFixture(GridFixture(std::string(c.extra) + "filler=41\n")));
-  Start(program);
+  ASSERT_NO_FATAL_FAILURE(Start(program));
   program.MoveMouse(5, 700);
   // Slot 40: in the large grid column 2, row 12; in the normal grid not drawn at all.
   const PixelRect slot40 = BodyArea(40, true, 1);
