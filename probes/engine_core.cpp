@@ -153,6 +153,14 @@ bool CopyHostInfo(uint32_t ip, THostInfo* out) {
 
 int32_t HostInfoCount() { return g_hostInfoCount.load(std::memory_order_acquire); }
 
+int32_t CopyHostInfoAddresses(uint32_t* out, int32_t max) {
+  if (!g_ready.load() || !out || max <= 0) return 0;
+  std::lock_guard lock(g_hostInfoLock);
+  const int32_t n = std::min(g_hostInfoCount.load(std::memory_order_relaxed), max);
+  for (int32_t i = 0; i < n; ++i) out[i] = g_hostInfo[i].ip;
+  return n;
+}
+
 void ResetEngineTablesForTest() {
   {
     std::lock_guard lock(g_hostInfoLock);

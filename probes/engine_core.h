@@ -186,6 +186,9 @@ void SetFullScanStopHook(FullScanStopHook hook);
 bool CopyHostInfo(uint32_t ip, THostInfo* out);
 // Number of records, read without the lock (a figure only).
 int32_t HostInfoCount();
+// Copies the addresses of the records (network order), in table order, under the table's lock;
+// returns how many were copied (at most max).
+int32_t CopyHostInfoAddresses(uint32_t* out, int32_t max);
 
 // Test support: empties the host-information table, the activity table and the stall record and
 // readies them as ProbeEngineInit does, without asking for the route.

@@ -20,10 +20,6 @@
 
 namespace tarvolis {
 
-// The addresses of the host-information table in table order, copied under its lock; the number
-// copied. Provided by the engine core; when it is missing the sweep lists nothing.
-int32_t CopyHostInfoAddresses(uint32_t* out, int32_t max) __attribute__((weak));
-
 const char* const kMdnsServiceTypes[kMdnsServiceTypeCount] = {
     "_services._dns-sd._udp.local", "_amzn-wplay._tcp.local",  "_amazonecho-remote._tcp.local",
     "_googlecast._tcp.local",       "_airplay._tcp.local",     "_raop._tcp.local",
@@ -309,7 +305,6 @@ int32_t MdnsSweepList(char* out, int32_t size) {
   out[0] = 0;
   int32_t count = 0;
   MdnsBrowse(2200);
-  if (!CopyHostInfoAddresses) return 0;
   static thread_local uint32_t addresses[kHostInfoCapacity];
   const int32_t n = CopyHostInfoAddresses(addresses, kHostInfoCapacity);
   char text[16];

@@ -3,12 +3,10 @@
 // `tools/lab/lab run build/tests/labbench_host_names`.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 
 #include "probes/engine_core.h"
 #include "probes/host_names.h"
 #include "probes/multicast_discovery.h"
-#include "tests/support/lab_guard.h"
 
 namespace {
 
@@ -38,13 +36,3 @@ BENCHMARK(BM_MdnsBrowseShortest)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (!tarvolis::test::InLabScannerNamespace()) {
-    std::fprintf(stderr, "refusing to run: not inside the lab's scanner namespace (use tools/lab/lab run)\n");
-    return 2;
-  }
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

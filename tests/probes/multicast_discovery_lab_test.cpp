@@ -53,6 +53,10 @@ TEST_F(NamesDiscoveryLab, BrowseReadsNamesModelsAndAppleFactsOfTheAnnouncers) {
   EXPECT_GE(took, 1200u);
   EXPECT_LT(took, 1500u);
   EXPECT_EQ(count, HostInfoCount());
+  // A responder multicasts a record at most once a second, so a browse right after another
+  // test's queries may hear only part of the announcers: browse again, a bounded number of times.
+  for (int again = 0; again < 3 && Record("192.168.77.41").priority != kNameMdnsSrvWithA; ++again)
+    MdnsBrowse(0);
   // The AirPlay instance's SRV target is the host's A record: the instance name wins (95).
   const THostInfo box = Record("192.168.77.41");
   EXPECT_STREQ(box.name, "Lab Airplay Box");
@@ -96,7 +100,7 @@ TEST_F(NamesDiscoveryLab, SweepListsEveryKnownAddressOnce) {
   StoreHostName(inet_addr("192.168.77.44"), "known-before", kNameReverseDns);
   char out[512];
   const int32_t n = MdnsSweepList(out, sizeof out);
-  if (n == 0 && HostInfoCount() > 0) GTEST_SKIP() << "the engine core offers no listing of its table yet";
+  ASSERT_GT(n, 0) << "the sweep lists the addresses the engine knows";
   const auto items = Split(out);
   EXPECT_EQ(static_cast<size_t>(n), items.size()) << out;
   EXPECT_EQ(items.front(), "192.168.77.44") << "table order: the earlier record first";

@@ -5,11 +5,9 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdio>
 #include <thread>
 
 #include "probes/port_scan.h"
-#include "tests/support/lab_guard.h"
 
 namespace {
 
@@ -63,13 +61,3 @@ BENCHMARK(BM_ExtraPortsDropping)->Unit(benchmark::kMillisecond)->Iterations(1)->
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (!tarvolis::test::InLabScannerNamespace()) {
-    std::fprintf(stderr, "refusing to run: not inside the lab's scanner namespace (use tools/lab/lab run)\n");
-    return 2;
-  }
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

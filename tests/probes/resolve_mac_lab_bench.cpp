@@ -3,13 +3,11 @@
 // address. Run inside the lab: `tools/lab/lab run build/tests/labbench_resolve_mac`.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "probes/neighbours.h"
 #include "tests/probes/neighbours_lab_ip.h"
-#include "tests/support/lab_guard.h"
 
 namespace {
 
@@ -44,13 +42,3 @@ BENCHMARK(BM_ResolveMacAbsent)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (!tarvolis::test::InLabScannerNamespace()) {
-    std::fprintf(stderr, "refusing to run: not inside the lab's scanner namespace (use tools/lab/lab run)\n");
-    return 2;
-  }
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

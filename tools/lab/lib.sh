@@ -32,6 +32,8 @@
 # Waiting (tools/lab/lab up returns only when every wait is met; failing waits fail up)
 #   lab_wait_tcp NAME PORT           a TCP listener on PORT in the namespace
 #   lab_wait_udp NAME PORT           a UDP socket bound to PORT in the namespace
+#   lab_wait_log NAME TEXT           TEXT appears in a log of the device's daemons (a daemon that
+#                                    is ready only after its start-up, such as an mDNS responder)
 
 LAB=${LAB:-tvl}
 LAB_SUBNET=192.168.77
@@ -196,6 +198,7 @@ lab_gw_conf() {
 
 lab_wait_tcp() { LAB_WAITS+=("$1 tcp $2"); }
 lab_wait_udp() { LAB_WAITS+=("$1 udp $2"); }
+lab_wait_log() { LAB_WAITS+=("$1 log $2"); }
 
 # Waits (at most 15 s in all) until every listener asked for is there. Looks at the namespace's
 # sockets with ss: nothing is sent.
@@ -204,6 +207,17 @@ lab_run_waits() {
   for w in "${LAB_WAITS[@]}"; do
     read -r name proto port <<<"$w"
     ns=$(lab_ns "$name")
+    if [[ $proto == log ]]; then
+      until grep -qsF -- "$port" "$(lab_dir "$name")"/log/*; do
+        if ((SECONDS >= deadline)) || [[ -z $(ip netns pids "$ns" 2>/dev/null) ]]; then
+          echo "lab: $name never logged '$port'; its logs:" >&2
+          tail -n 20 "$(lab_dir "$name")"/log/* >&2 2>/dev/null || true
+          return 1
+        fi
+        sleep 0.05
+      done
+      continue
+    fi
     flag=-Hltn
     [[ $proto == udp ]] && flag=-Hlun
     until [[ -n $(ss -N "$ns" $flag "sport = :$port" 2>/dev/null) ]]; do

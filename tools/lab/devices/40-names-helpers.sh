@@ -33,6 +33,9 @@ EOF
   lab_bind "$name" "$dir/avahi-services" /etc/avahi/services
   lab_daemon "$name" --rundir avahi-daemon avahi-daemon --no-drop-root --no-chroot -f "$dir/conf/avahi-daemon.conf"
   lab_wait_udp "$name" 5353
+  # The name and every service are answered for only once the responder has established them.
+  lab_wait_log "$name" "Server startup complete"
+  for ((i = 0; i < $#; i++)); do lab_wait_log "$name" "lab$i.service) successfully established"; done
 }
 
 # names_avahi_service TYPE PORT NAME [TXT...]: the XML of one service-group file.
