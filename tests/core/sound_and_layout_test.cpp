@@ -3,7 +3,6 @@
 #include "core/sound_and_layout.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -18,6 +17,7 @@
 #include "core/user_lists.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "tests/platform/temp_folder.h"
 
 namespace tarvolis {
 namespace {
@@ -141,18 +141,13 @@ class CoreServices : public testing::Test {
  protected:
   void SetUp() override {
     ResetCoreStateForTest();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("tv_periph_" + std::to_string(getpid()) + "_" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
+    dir_ = folder_.path();
     std::filesystem::create_directories(dir_ / "CACHE");
     SetAppPaths(dir_.string());
     SetFakeClock(5000000);
   }
-  void TearDown() override {
-    UseRealClock();
-    std::filesystem::remove_all(dir_);
-  }
+  void TearDown() override { UseRealClock(); }
+  test::TempFolder folder_;
   std::filesystem::path dir_;
 };
 

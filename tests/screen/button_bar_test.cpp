@@ -3,7 +3,6 @@
 #include "screen/button_bar.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -13,6 +12,7 @@
 #include "core/user_lists.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "tests/platform/temp_folder.h"
 #include "platform/input.h"
 #include "screen/analysis_panel.h"
 #include "screen/dialogs.h"
@@ -31,10 +31,7 @@ class ButtonBar : public testing::Test {
     Dialogs() = DialogState{};
     Panel().PanelOpen = 0;
     MainScreen().MouseHitLatch = 0;
-    dir_ = std::filesystem::temp_directory_path() /
-           ("tv_buttons_" + std::to_string(getpid()) + "_" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
+    dir_ = folder_.path();
     std::filesystem::create_directories(dir_ / "CACHE");
     SetAppPaths(dir_.string());
     SetFakeClock(kNow);
@@ -42,7 +39,6 @@ class ButtonBar : public testing::Test {
   void TearDown() override {
     UseRealClock();
     Panel().PanelOpen = 0;
-    std::filesystem::remove_all(dir_);
   }
 
   // A click of this frame at (x, y) logical units, then one button's frame.
@@ -52,6 +48,7 @@ class ButtonBar : public testing::Test {
     button();
   }
 
+  test::TempFolder folder_;
   std::filesystem::path dir_;
 };
 
