@@ -107,13 +107,6 @@ int32_t AddMulticastOnlyDevices(const MulticastOnlyEngine& engine) {
   return registered;
 }
 
-void RegisterSeenDevice(TDeviceInfo& info) {
-  auto& seen = Shared().DevicesThisCycle;
-  seen.push_back(info);
-  RegisterDevice(info, 1, -1);
-  seen.back() = info;
-}
-
 void AgeDevicesAtCycleEnd() {
   ScopedLock lock(Mutexes().StatusMutex);
   DeviceTable& d = Devices();

@@ -40,9 +40,6 @@ const MulticastOnlyEngine& DefaultMulticastOnlyEngine();
 int32_t AddMulticastOnlyDevices();
 int32_t AddMulticastOnlyDevices(const MulticastOnlyEngine& engine);
 
-// Appends info to DevicesThisCycle and registers it as alive; the list keeps the record as
-// registered (with the "MDNS:" key RegisterDevice may write back). The caller holds StatusMutex.
-void RegisterSeenDevice(TDeviceInfo& info);
 
 // Marks the slots not seen this cycle (DeviceState 0, one more missed cycle) and resets the
 // counter of the seen ones. DevicesThisCycle is left as it is.

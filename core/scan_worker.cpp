@@ -140,10 +140,7 @@ PortResult ScanPorts(const std::string& ip, TextView mac, const ScanWorkerEngine
 // Registers the probed device and applies its ports to the slot registered for it.
 void RegisterProbed(TDeviceInfo& info, const PortResult& found) {
   ScopedLock lock(Mutexes().StatusMutex);
-  auto& seen = Shared().DevicesThisCycle;
-  seen.push_back(info);
-  RegisterDevice(info, 1, -1);
-  seen.back() = info;  // the list holds the record as registered, key included
+  RegisterSeenDevice(info);
   const int32_t slot = SlotOfMac(info.mac);
   if (slot == kNoSlot) return;
   DeviceTable& t = Devices();
@@ -195,10 +192,7 @@ void ProbeHostWithoutMac(int32_t slot, TextView ipText, const std::string& ip,
   if (engine.get_host_info_text(ip.c_str(), text.data(), static_cast<int32_t>(text.size())) == 1)
     info.model = BufferText(text);
   ScopedLock lock(Mutexes().StatusMutex);
-  auto& seen = Shared().DevicesThisCycle;
-  seen.push_back(info);
-  RegisterDevice(info, 1, -1);
-  seen.back() = info;
+  RegisterSeenDevice(info);
 }
 
 void ProbeHost(int32_t slot, TextView ipText, WorkerBuffers& buffers,

@@ -4,6 +4,7 @@
 
 #include "core/device_cache.h"
 #include "core/device_keys.h"
+#include "core/key_files.h"
 #include "core/mutexes.h"
 #include "core/shared_state.h"
 #include "core/sound_and_layout.h"
@@ -54,14 +55,11 @@ int32_t ShownOs(int32_t assigned, int32_t scan) {
 // The trust list holds one key a line; a line equal to the key (trimmed, any case) trusts it.
 bool KeyInTrustList(TextView key) {
   ScopedLock lock(Mutexes().TrustFileMutex);
-  const std::string path = Paths().AppDir.empty() ? std::string(TrustFileName)
-                                                  : Paths().AppDir + "/" + TrustFileName;
+  const std::string path = TrustFilePath();
   if (FileType(path) != 1) return false;
   const Text wanted = Upper(key);
-  const auto lines = ReadLines(path);
-  if (!lines) return false;
-  for (const std::string& line : *lines)
-    if (UpperTrim(BytesToText(line)) == wanted) return true;
+  for (const Text& line : ReadKeyListFile(path))
+    if (line == wanted) return true;
   return false;
 }
 
@@ -380,6 +378,13 @@ void InsertSlot(TDeviceInfo& info, const Text& key, Observation& obs, int32_t al
 }
 
 }  // namespace
+
+void RegisterSeenDevice(TDeviceInfo& info) {
+  auto& seen = Shared().DevicesThisCycle;
+  seen.push_back(info);
+  RegisterDevice(info, 1, -1);
+  seen.back() = info;
+}
 
 Text& PendingPhrases() {
   static Text* pending = new Text();

@@ -13,6 +13,10 @@ namespace tarvolis {
 // The caller holds StatusMutex for the whole call. May write "MDNS:" + ip into info.mac.
 void RegisterDevice(TDeviceInfo& info, int32_t alive, int32_t neighbourState);
 
+// A device seen alive this cycle: appended to DevicesThisCycle and registered with alive 1; the
+// list keeps the record as registered ("MDNS:" key included). The caller holds StatusMutex.
+void RegisterSeenDevice(TDeviceInfo& info);
+
 // Phrases the host-name and product rules gather during one update (" | " list); StatusMutex.
 Text& PendingPhrases();
 
