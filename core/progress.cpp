@@ -128,6 +128,7 @@ void DrawProgressBar(int32_t done, int32_t total) {
     DrawText(busiest, 1004 + dx, 652 + dy);
     SetFont(assets.MainFont);
   } else {
+    SetFont(assets.MainFont);
     DrawText(u"Nessun worker attivo", 1004 + dx, 652 + dy);
   }
   SetColour(30, 30, 30);

@@ -198,5 +198,30 @@ TEST(PauseButton, ClickTurnsItIntoRiprendiAndBack) {
   EXPECT_EQ(program.WaitForExit(3000), 0);
 }
 
+TEST(SaveLogAndExit, RefusedInCycleOneWithARedBannerThenEsciEndsTheProgram) {
+  VirtualDisplay display;
+  ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+  ProgramUnderTest program(display, BarFixture(1));
+  Start(program);
+  program.MoveMouse(1000, 300);
+  ASSERT_TRUE(program.WaitForPixels(20000, [](const WindowImage& w) { return BarAtRest(w, 1); }).has_value());
+
+  program.Click(80, 690);
+  constexpr Rgb kRed{220, 60, 60};
+  const PixelRect bannerBand{0, 640, 1350, 36};
+  const std::optional<WindowImage> shot =
+      program.WaitForPixels(10000, [&](const WindowImage& w) { return w.Bounds(bannerBand, kRed, 2).has_value(); });
+  ASSERT_TRUE(shot.has_value());
+  const std::optional<PixelRect> banner = shot->Bounds(bannerBand, kRed, 2);
+  ASSERT_TRUE(banner.has_value()) << program.Output();
+  EXPECT_EQ(banner->y, 648);
+  EXPECT_EQ(banner->h, 20);
+  EXPECT_NEAR(banner->x + banner->w / 2.0, 675, 2);
+  EXPECT_FALSE(std::filesystem::exists(program.folder() + "/LOG")) << "nothing is written in cycle 1";
+
+  program.Click(300, 690);
+  EXPECT_EQ(program.WaitForExit(10000), 0) << program.Output();
+}
+
 }  // namespace
 }  // namespace tarvolis::test
