@@ -1,5 +1,6 @@
 // ParseMdnsReply on hostile mDNS/LLMNR responses: input = sender selector (1 byte), message.
-// The host-information table it writes is checked for terminated texts and known priorities.
+// Every record of the host-information table it writes is checked for terminated texts, known
+// priorities and usable names.
 #include <arpa/inet.h>
 
 #include "probes/engine_core.h"
@@ -40,12 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint32_t sender = who == 0 ? 0 : htonl(0x0A000000u | who);
   const std::vector<uint8_t> msg = in.Rest();
   ParseMdnsReply(msg.data(), static_cast<int32_t>(msg.size()), sender);
-  if (sender) CheckRecord(sender);
-  // A records of the reply: the first few 4-byte answers are likely addresses at the end.
-  if (msg.size() >= 4) {
-    uint32_t last;
-    std::memcpy(&last, msg.data() + msg.size() - 4, 4);
-    CheckRecord(last);
+  static uint32_t addresses[kHostInfoCapacity];
+  const int32_t n = tarvolis::CopyHostInfoAddresses(addresses, kHostInfoCapacity);
+  FUZZ_CHECK(n == tarvolis::HostInfoCount());
+  for (int32_t i = 0; i < n; ++i) {
+    FUZZ_CHECK(addresses[i] != 0);
+    CheckRecord(addresses[i]);
   }
   return 0;
 }
