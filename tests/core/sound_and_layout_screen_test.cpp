@@ -1,0 +1,89 @@
+// Keys "4" and "T" in the real program while it scans its isolated namespace's own loopback
+// (nothing it sends can leave the namespace): the 4K notice and flag file, and the test device
+// revealing itself in three phases.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "platform/files.h"
+#include "tests/support/screen_harness.h"
+
+namespace tarvolis::test {
+namespace {
+
+bool WaitForOutput(ProgramUnderTest& program, const std::string& needle, int timeoutMs) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (std::chrono::steady_clock::now() < end) {
+    if (program.Output().find(needle) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+// The program with a network: 192.168.77.10 on the namespace's loopback, and the first scan
+// frame (the progress box's header strip) on the screen.
+class ScanningProgram : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(display_.ok()) << "Xvfb did not start";
+    program_ = std::make_unique<ProgramUnderTest>(display_, ProgramOptions{});
+    ProgramUnderTest& program = *program_;
+    ASSERT_TRUE(program.started()) << program.error();
+    ASSERT_TRUE(program.WaitForWindow(30000)) << program.Output();
+    ASSERT_TRUE(program.RunInProgramNamespace({"ip", "addr", "add", "192.168.77.10/24", "dev", "lo"}));
+    ASSERT_TRUE(program.RunInProgramNamespace({"ip", "route", "add", "default", "dev", "lo", "src", "192.168.77.10"}));
+    const PixelRect header{1000, 651, 300, 16};
+    const std::optional<WindowImage> shot = program.WaitForPixels(60000, [&](const WindowImage& w) {
+      return w.Count(header, {130, 100, 30}, 3) > header.w * header.h / 4;
+    });
+    ASSERT_TRUE(shot.has_value() && shot->Count(header, {130, 100, 30}, 3) > header.w * header.h / 4)
+        << "no scan frame; output:\n"
+        << program.Output();
+  }
+
+  VirtualDisplay display_;
+  std::unique_ptr<ProgramUnderTest> program_;
+};
+
+TEST_F(ScanningProgram, KeyFourWritesTheFlagShowsTheNoticeAndEnds) {
+  ProgramUnderTest& program = *program_;
+  program.PressKey(0x34);  // XK_4
+  // "MODALITA' 4K ATTIVATA" in yellow, centred on the 1350-unit screen at y 310.
+  const PixelRect titleBand{0, 300, 1350, 30};
+  const Rgb yellow{255, 220, 40};
+  const std::optional<WindowImage> shot =
+      program.WaitForPixels(5000, [&](const WindowImage& w) { return w.Bounds(titleBand, yellow, 30).has_value(); });
+  ASSERT_TRUE(shot.has_value());
+  const std::optional<PixelRect> title = shot->Bounds(titleBand, yellow, 30);
+  ASSERT_TRUE(title.has_value()) << program.Output();
+  EXPECT_GE(title->y, 310);
+  EXPECT_LE(title->y + title->h, 326);
+  EXPECT_NEAR(title->x + title->w / 2.0, 675, 4);
+  EXPECT_GT(shot->Count({0, 0, 1350, 300}, {20, 20, 20}, 1), 1350 * 290) << "the dark notice screen";
+  // The notice lasts four seconds, then the program ends.
+  EXPECT_FALSE(program.WaitForExit(2500).has_value()) << "ended before the notice's four seconds";
+  EXPECT_EQ(program.WaitForExit(10000), 0) << program.Output();
+  EXPECT_EQ(ReadFileBytes(program.folder() + "/CACHE/display4k.flag").value_or("(none)"), "4K\r\n");
+}
+
+TEST_F(ScanningProgram, KeyTAddsATestDeviceInThreePhases) {
+  ProgramUnderTest& program = *program_;
+  program.PressKey(0x74);  // XK_t
+  // A phase is due 3 s after the last; it comes later while the cycle end or the waits between
+  // cycles hold the main thread.
+  EXPECT_TRUE(WaitForOutput(program, "[DUMMY] FASE 1 - MAC/vendor: 00:AA:BB:CC:DD:FD / Amazon tehcmnloogicies Inc.", 5000))
+      << program.Output();
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(WaitForOutput(program, "[DUMMY] FASE 2 - HOST ricevuto: MODEMTIM AP C", 60000)) << program.Output();
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500)) << "phases are 3 s apart";
+  EXPECT_TRUE(WaitForOutput(program, "[DUMMY] FASE 3 - HTTP Server ricevuto: AGHP", 60000)) << program.Output();
+  program.RequestClose();
+  EXPECT_EQ(program.WaitForExit(30000), 0);
+}
+
+}  // namespace
+}  // namespace tarvolis::test
