@@ -5,22 +5,19 @@
 
 #include <optional>
 
+#include "tests/core/progress_scanning_program.h"
 #include "tests/support/screen_harness.h"
 
 namespace tarvolis::test {
 namespace {
 
-constexpr PixelRect kBoxHeader{1000, 651, 300, 16};
 constexpr PixelRect kBar{1000, 670, 300, 25};
-constexpr Rgb kHeader{130, 100, 30};
 constexpr Rgb kCyan{0, 180, 220};
 constexpr Rgb kOrange{200, 140, 0};
 constexpr Rgb kTrack{70, 70, 70};
 
 // The box is there: its header strip (partly covered by the worker line) and the bar's track.
-bool ShowsBox(const WindowImage& w) {
-  return w.Count(kBoxHeader, kHeader, 3) > kBoxHeader.w * kBoxHeader.h / 4 && w.Count(kBar, kTrack, 3) > 0;
-}
+bool ShowsBox(const WindowImage& w) { return ShowsProgressHeader(w) && w.Count(kBar, kTrack, 3) > 0; }
 
 // Columns of the bar filled with the colour (counted on the bar's top row, above the text).
 int FilledColumns(const WindowImage& w, Rgb colour) { return w.Count({kBar.x, kBar.y + 1, kBar.w, 1}, colour, 3); }
@@ -29,10 +26,8 @@ TEST(ProgressBox, ShownDuringTheCycleAndOrangeWhilePaused) {
   VirtualDisplay display;
   ASSERT_TRUE(display.ok()) << "Xvfb did not start";
   ProgramUnderTest program(display, ProgramOptions{});
-  ASSERT_TRUE(program.started()) << program.error();
-  ASSERT_TRUE(program.WaitForWindow(30000)) << program.Output();
-  ASSERT_TRUE(program.RunInProgramNamespace({"ip", "addr", "add", "192.168.77.10/24", "dev", "lo"}));
-  ASSERT_TRUE(program.RunInProgramNamespace({"ip", "route", "add", "default", "dev", "lo", "src", "192.168.77.10"}));
+  StartScanningOnLoopback(program);
+  if (HasFatalFailure()) return;
   program.MoveMouse(700, 100);
 
   std::optional<WindowImage> shot = program.WaitForPixels(60000, [](const WindowImage& w) {

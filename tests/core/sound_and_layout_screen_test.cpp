@@ -7,42 +7,21 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "platform/files.h"
+#include "tests/core/progress_scanning_program.h"
 #include "tests/support/screen_harness.h"
 
 namespace tarvolis::test {
 namespace {
 
-bool WaitForOutput(ProgramUnderTest& program, const std::string& needle, int timeoutMs) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (std::chrono::steady_clock::now() < end) {
-    if (program.Output().find(needle) != std::string::npos) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
-}
-
-// The program with a network: 192.168.77.10 on the namespace's loopback, and the first scan
-// frame (the progress box's header strip) on the screen.
+// The program scanning its loopback, at its first scan frame.
 class ScanningProgram : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(display_.ok()) << "Xvfb did not start";
     program_ = std::make_unique<ProgramUnderTest>(display_, ProgramOptions{});
-    ProgramUnderTest& program = *program_;
-    ASSERT_TRUE(program.started()) << program.error();
-    ASSERT_TRUE(program.WaitForWindow(30000)) << program.Output();
-    ASSERT_TRUE(program.RunInProgramNamespace({"ip", "addr", "add", "192.168.77.10/24", "dev", "lo"}));
-    ASSERT_TRUE(program.RunInProgramNamespace({"ip", "route", "add", "default", "dev", "lo", "src", "192.168.77.10"}));
-    const PixelRect header{1000, 651, 300, 16};
-    const std::optional<WindowImage> shot = program.WaitForPixels(60000, [&](const WindowImage& w) {
-      return w.Count(header, {130, 100, 30}, 3) > header.w * header.h / 4;
-    });
-    ASSERT_TRUE(shot.has_value() && shot->Count(header, {130, 100, 30}, 3) > header.w * header.h / 4)
-        << "no scan frame; output:\n"
-        << program.Output();
+    StartScanningOnLoopback(*program_);
   }
 
   VirtualDisplay display_;

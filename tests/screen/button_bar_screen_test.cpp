@@ -27,11 +27,6 @@ ProgramOptions BarFixture(int scale) {
   return options;
 }
 
-void Start(ProgramUnderTest& program) {
-  ASSERT_TRUE(program.started()) << program.error();
-  ASSERT_TRUE(program.WaitForWindow(30000)) << "no window; output:\n" << program.Output();
-}
-
 // A rectangle in logical units, as window pixels.
 PixelRect Px(int x, int y, int w, int h, int scale) { return {x * scale, y * scale, w * scale, h * scale}; }
 
@@ -63,6 +58,24 @@ bool BarAtRest(const WindowImage& w, int scale) {
   for (const BarArea& a : kBar)
     if (!AreaIs(w, Strip(a, scale), a.rest)) return false;
   return true;
+}
+
+// Starts the program and waits for the bar at rest, the pointer over an empty slot.
+void StartAtRest(ProgramUnderTest& program, int scale) {
+  ASSERT_TRUE(program.started()) << program.error();
+  ASSERT_TRUE(program.WaitForWindow(30000)) << "no window; output:\n" << program.Output();
+  program.MoveMouse(1000 * scale, 300 * scale);
+  const std::optional<WindowImage> shot =
+      program.WaitForPixels(20000, [&](const WindowImage& w) { return BarAtRest(w, scale); });
+  ASSERT_TRUE(shot.has_value()) << "no grab";
+  if (BarAtRest(*shot, scale)) return;
+  for (const BarArea& a : kBar) {
+    const PixelRect strip = Strip(a, scale);
+    const Rgb seen = shot->At(strip.x + 1, strip.y + 1);
+    ADD_FAILURE() << a.what << ": " << seen.r << "," << seen.g << "," << seen.b;
+  }
+  shot->SavePpm("button_bar_failure.ppm");
+  FAIL() << "the bar is not at its place";
 }
 
 Pixmap OnlyPngIn(const std::string& folder, std::string* name) {
@@ -101,15 +114,10 @@ TEST_P(ScreenshotButton, BarAtItsPlaceAndAPngOfTheWindowInLog) {
   VirtualDisplay display;
   ASSERT_TRUE(display.ok()) << "Xvfb did not start";
   ProgramUnderTest program(display, BarFixture(s));
-  Start(program);
-  program.MoveMouse(1000 * s, 300 * s);
-  std::optional<WindowImage> shot = program.WaitForPixels(20000, [&](const WindowImage& w) { return BarAtRest(w, s); });
+  StartAtRest(program, s);
+  if (HasFatalFailure()) return;
+  std::optional<WindowImage> shot = program.Grab();
   ASSERT_TRUE(shot.has_value());
-  for (const BarArea& a : kBar) {
-    const PixelRect strip = Strip(a, s);
-    const Rgb seen = shot->At(strip.x + 1, strip.y + 1);
-    EXPECT_TRUE(AreaIs(*shot, strip, a.rest)) << a.what << ": " << seen.r << "," << seen.g << "," << seen.b;
-  }
   // Above and below the bar: black.
   EXPECT_TRUE(AreaIs(*shot, Px(40, 672, 600, 2, s), {0, 0, 0}, 0));
   EXPECT_TRUE(AreaIs(*shot, Px(40, 707, 600, 2, s), {0, 0, 0}, 0));
@@ -165,9 +173,8 @@ TEST(PauseButton, ClickTurnsItIntoRiprendiAndBack) {
   VirtualDisplay display;
   ASSERT_TRUE(display.ok()) << "Xvfb did not start";
   ProgramUnderTest program(display, BarFixture(1));
-  Start(program);
-  program.MoveMouse(1000, 300);
-  ASSERT_TRUE(program.WaitForPixels(20000, [](const WindowImage& w) { return BarAtRest(w, 1); }).has_value());
+  StartAtRest(program, 1);
+  if (HasFatalFailure()) return;
   const PixelRect strip = Strip(kBar[3], 1);
   const PixelRect riprendiStart{370, kBarTop + 9, 11, 13};  // left of where "PAUSA" begins
   auto whiteIn = [](const WindowImage& w, const PixelRect& r) { return w.Count(r, {255, 255, 255}, 60); };
@@ -202,9 +209,8 @@ TEST(SaveLogAndExit, RefusedInCycleOneWithARedBannerThenEsciEndsTheProgram) {
   VirtualDisplay display;
   ASSERT_TRUE(display.ok()) << "Xvfb did not start";
   ProgramUnderTest program(display, BarFixture(1));
-  Start(program);
-  program.MoveMouse(1000, 300);
-  ASSERT_TRUE(program.WaitForPixels(20000, [](const WindowImage& w) { return BarAtRest(w, 1); }).has_value());
+  StartAtRest(program, 1);
+  if (HasFatalFailure()) return;
 
   program.Click(80, 690);
   constexpr Rgb kRed{220, 60, 60};

@@ -1,0 +1,42 @@
+// Screen tests of a program that scans: its isolated namespace's own loopback gets a private
+// address and a default route, so the program finds a network while nothing it sends can leave
+// the namespace.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "tests/support/screen_harness.h"
+
+namespace tarvolis::test {
+
+// The progress box's header strip, drawn by every frame of a running cycle.
+inline constexpr PixelRect kProgressHeader{1000, 651, 300, 16};
+inline bool ShowsProgressHeader(const WindowImage& w) {
+  return w.Count(kProgressHeader, {130, 100, 30}, 3) > kProgressHeader.w * kProgressHeader.h / 4;
+}
+
+// Starts the cycles with 192.168.77.10 and waits for the first scan frame.
+inline void StartScanningOnLoopback(ProgramUnderTest& program) {
+  ASSERT_TRUE(program.started()) << program.error();
+  ASSERT_TRUE(program.WaitForWindow(30000)) << program.Output();
+  ASSERT_TRUE(program.RunInProgramNamespace({"ip", "addr", "add", "192.168.77.10/24", "dev", "lo"}));
+  ASSERT_TRUE(program.RunInProgramNamespace({"ip", "route", "add", "default", "dev", "lo", "src", "192.168.77.10"}));
+  const std::optional<WindowImage> shot = program.WaitForPixels(60000, ShowsProgressHeader);
+  ASSERT_TRUE(shot.has_value() && ShowsProgressHeader(*shot)) << "no scan frame; output:\n" << program.Output();
+}
+
+inline bool WaitForOutput(ProgramUnderTest& program, const std::string& needle, int timeoutMs) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (std::chrono::steady_clock::now() < end) {
+    if (program.Output().find(needle) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+}  // namespace tarvolis::test
