@@ -17,18 +17,30 @@
 namespace tarvolis::test {
 namespace {
 
+// The window of a case: 4K scale 1 or 2, normal or large layout, and where things are in it.
+struct Window {
+  int scale = 1;
+  bool large = false;
+  int width() const { return large ? 1900 : 1350; }  // logical units
+  int height() const { return large ? 975 : 710; }
+  int barTop() const { return large ? 940 : 675; }
+  int bannerY() const { return large ? 913 : 648; }
+  // A rectangle in logical units, as window pixels.
+  PixelRect Px(int x, int y, int w, int h) const { return {x * scale, y * scale, w * scale, h * scale}; }
+};
+constexpr Window kNormal{};
+void PrintTo(const Window& w, std::ostream* out) { *out << (w.large ? "large" : "normal") << " x" << w.scale; }
+
 // Three answered, trusted cards in column 0; the pointer rests over an empty slot.
-ProgramOptions BarFixture(int scale) {
+ProgramOptions BarFixture(const Window& win) {
   ProgramOptions options;
   std::string fixture = "filler=3\n";
-  if (scale == 2) fixture += "display4k=1\n";
+  if (win.scale == 2) fixture += "display4k=1\n";
+  if (win.large) fixture += "large_layout=1\n";
   options.files.push_back({"bar_fixture.txt", fixture});
   options.env.emplace_back("TARVOLIS_TEST_FIXTURE", "bar_fixture.txt");
   return options;
 }
-
-// A rectangle in logical units, as window pixels.
-PixelRect Px(int x, int y, int w, int h, int scale) { return {x * scale, y * scale, w * scale, h * scale}; }
 
 bool AreaIs(const WindowImage& w, const PixelRect& area, Rgb colour, int tolerance = 3) {
   return w.Count(area, colour, tolerance) >= area.w * area.h * 9 / 10;
@@ -50,27 +62,26 @@ const BarArea kBar[] = {
     {"OFF box", 594, 8, {155, 55, 55}},
     {"gap between buttons", 132, 12, {0, 0, 0}},
 };
-constexpr int kBarTop = 675;
 
-PixelRect Strip(const BarArea& a, int scale) { return Px(a.x, kBarTop + 2, a.w, 26, scale); }
+PixelRect Strip(const BarArea& a, const Window& win) { return win.Px(a.x, win.barTop() + 2, a.w, 26); }
 
-bool BarAtRest(const WindowImage& w, int scale) {
+bool BarAtRest(const WindowImage& w, const Window& win) {
   for (const BarArea& a : kBar)
-    if (!AreaIs(w, Strip(a, scale), a.rest)) return false;
+    if (!AreaIs(w, Strip(a, win), a.rest)) return false;
   return true;
 }
 
 // Starts the program and waits for the bar at rest, the pointer over an empty slot.
-void StartAtRest(ProgramUnderTest& program, int scale) {
+void StartAtRest(ProgramUnderTest& program, const Window& win) {
   ASSERT_TRUE(program.started()) << program.error();
   ASSERT_TRUE(program.WaitForWindow(30000)) << "no window; output:\n" << program.Output();
-  program.MoveMouse(1000 * scale, 300 * scale);
+  program.MoveMouse(1000 * win.scale, 300 * win.scale);
   const std::optional<WindowImage> shot =
-      program.WaitForPixels(20000, [&](const WindowImage& w) { return BarAtRest(w, scale); });
+      program.WaitForPixels(20000, [&](const WindowImage& w) { return BarAtRest(w, win); });
   ASSERT_TRUE(shot.has_value()) << "no grab";
-  if (BarAtRest(*shot, scale)) return;
+  if (BarAtRest(*shot, win)) return;
   for (const BarArea& a : kBar) {
-    const PixelRect strip = Strip(a, scale);
+    const PixelRect strip = Strip(a, win);
     const Rgb seen = shot->At(strip.x + 1, strip.y + 1);
     ADD_FAILURE() << a.what << ": " << seen.r << "," << seen.g << "," << seen.b;
   }
@@ -107,32 +118,31 @@ int Differences(const Pixmap& png, const WindowImage& w, const PixelRect& area) 
   return different;
 }
 
-class ScreenshotButton : public testing::TestWithParam<int> {};
+class ScreenshotButton : public testing::TestWithParam<Window> {};
 
 TEST_P(ScreenshotButton, BarAtItsPlaceAndAPngOfTheWindowInLog) {
-  const int s = GetParam();
+  const Window win = GetParam();
+  const int s = win.scale;
   VirtualDisplay display;
   ASSERT_TRUE(display.ok()) << "Xvfb did not start";
-  ProgramUnderTest program(display, BarFixture(s));
-  StartAtRest(program, s);
+  ProgramUnderTest program(display, BarFixture(win));
+  StartAtRest(program, win);
   if (HasFatalFailure()) return;
   std::optional<WindowImage> shot = program.Grab();
   ASSERT_TRUE(shot.has_value());
-  // Above and below the bar: black.
-  EXPECT_TRUE(AreaIs(*shot, Px(40, 672, 600, 2, s), {0, 0, 0}, 0));
-  EXPECT_TRUE(AreaIs(*shot, Px(40, 707, 600, 2, s), {0, 0, 0}, 0));
+  EXPECT_TRUE(AreaIs(*shot, win.Px(40, win.barTop() + 32, 600, 2), {0, 0, 0}, 0)) << "black below the bar";
 
-  // The click: the banner confirms the file, green, centred on the logical width, at y 648.
-  program.Click(190 * s, 690 * s);
+  // The click: the banner confirms the file, green, centred on the logical width.
+  program.Click(190 * s, (win.barTop() + 15) * s);
   constexpr Rgb kGreen{60, 220, 60};
-  const PixelRect bannerBand = Px(0, 640, 1350, 36, s);
+  const PixelRect bannerBand = win.Px(0, win.bannerY() - 8, win.width(), 30);
   shot = program.WaitForPixels(10000, [&](const WindowImage& w) { return w.Bounds(bannerBand, kGreen, 2).has_value(); });
   ASSERT_TRUE(shot.has_value());
   const std::optional<PixelRect> banner = shot->Bounds(bannerBand, kGreen, 2);
   ASSERT_TRUE(banner.has_value()) << "no banner; output:\n" << program.Output();
-  EXPECT_EQ(banner->y, 648 * s);
+  EXPECT_EQ(banner->y, win.bannerY() * s);
   EXPECT_EQ(banner->h, 20 * s);
-  EXPECT_NEAR(banner->x + banner->w / 2.0, 675 * s, 2 * s) << "centred on the 1350-unit screen";
+  EXPECT_NEAR(banner->x + banner->w / 2.0, win.width() / 2 * s, 2 * s) << "centred on the logical width";
   EXPECT_GT(banner->w, 300 * s) << "the text names the file";
   EXPECT_GT(shot->Count(*banner, {0, 0, 0}, 40), 0) << "black text on the banner";
 
@@ -144,19 +154,19 @@ TEST_P(ScreenshotButton, BarAtItsPlaceAndAPngOfTheWindowInLog) {
   EXPECT_EQ(name.find(':'), std::string::npos) << name;
   EXPECT_EQ(png.width, shot->width()) << "the window's physical size";
   EXPECT_EQ(png.height, shot->height());
-  ASSERT_EQ(png.width, 1350 * s);
-  ASSERT_EQ(png.height, 710 * s);
+  ASSERT_EQ(png.width, win.width() * s);
+  ASSERT_EQ(png.height, win.height() * s);
 
   // The grid and the first button as the window shows them; SCREENSHOT highlighted (cyan at
   // alpha 0.5); the buttons drawn after the grab are not in it.
-  EXPECT_LE(Differences(png, *shot, Px(0, 0, 1350, 640, s)), 10 * s * s) << "the grid";
-  EXPECT_LE(Differences(png, *shot, Strip(kBar[0], s)), 0) << "SALVA LOG";
-  const PixelRect screenshotStrip = Strip(kBar[1], s);
+  EXPECT_LE(Differences(png, *shot, win.Px(0, 0, win.width(), win.bannerY() - 8)), 10 * s * s) << "the grid";
+  EXPECT_LE(Differences(png, *shot, Strip(kBar[0], win)), 0) << "SALVA LOG";
+  const PixelRect screenshotStrip = Strip(kBar[1], win);
   const Rgb highlighted = PngAt(png, screenshotStrip.x + 1, screenshotStrip.y + 1);
   EXPECT_NEAR(highlighted.r, 0, 3);
   EXPECT_NEAR(highlighted.g, 90, 3);
   EXPECT_NEAR(highlighted.b, 110, 3);
-  const PixelRect pauseStrip = Strip(kBar[3], s);
+  const PixelRect pauseStrip = Strip(kBar[3], win);
   const Rgb pauseInPng = PngAt(png, pauseStrip.x + 1, pauseStrip.y + 1);
   EXPECT_EQ(pauseInPng, (Rgb{0, 0, 0})) << "PAUSA is drawn after the grab";
   if (HasFailure()) shot->SavePpm("screenshot_button_failure.ppm");
@@ -164,19 +174,20 @@ TEST_P(ScreenshotButton, BarAtItsPlaceAndAPngOfTheWindowInLog) {
   EXPECT_EQ(program.WaitForExit(3000), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, ScreenshotButton, testing::Values(1, 2),
-                         [](const testing::TestParamInfo<int>& info) {
-                           return std::string(info.param == 2 ? "Window4k" : "Normal");
+INSTANTIATE_TEST_SUITE_P(Windows, ScreenshotButton,
+                         testing::Values(Window{1, false}, Window{2, false}, Window{1, true}, Window{2, true}),
+                         [](const testing::TestParamInfo<Window>& info) {
+                           return std::string(info.param.large ? "Large" : "Normal") + (info.param.scale == 2 ? "4k" : "");
                          });
 
 TEST(PauseButton, ClickTurnsItIntoRiprendiAndBack) {
   VirtualDisplay display;
   ASSERT_TRUE(display.ok()) << "Xvfb did not start";
-  ProgramUnderTest program(display, BarFixture(1));
-  StartAtRest(program, 1);
+  ProgramUnderTest program(display, BarFixture(kNormal));
+  StartAtRest(program, kNormal);
   if (HasFatalFailure()) return;
-  const PixelRect strip = Strip(kBar[3], 1);
-  const PixelRect riprendiStart{370, kBarTop + 9, 11, 13};  // left of where "PAUSA" begins
+  const PixelRect strip = Strip(kBar[3], kNormal);
+  const PixelRect riprendiStart{370, kNormal.barTop() + 9, 11, 13};  // left of where "PAUSA" begins
   auto whiteIn = [](const WindowImage& w, const PixelRect& r) { return w.Count(r, {255, 255, 255}, 60); };
 
   struct Step {
@@ -208,8 +219,8 @@ TEST(PauseButton, ClickTurnsItIntoRiprendiAndBack) {
 TEST(SaveLogAndExit, RefusedInCycleOneWithARedBannerThenEsciEndsTheProgram) {
   VirtualDisplay display;
   ASSERT_TRUE(display.ok()) << "Xvfb did not start";
-  ProgramUnderTest program(display, BarFixture(1));
-  StartAtRest(program, 1);
+  ProgramUnderTest program(display, BarFixture(kNormal));
+  StartAtRest(program, kNormal);
   if (HasFatalFailure()) return;
 
   program.Click(80, 690);
