@@ -22,8 +22,8 @@ struct SoundOutput {
 
 // Short sounds played one after another: a sound plays at once when nothing plays and nothing
 // waits, otherwise it waits in a ring of 32 (never the same sound twice in a row; a full ring
-// drops it). Safe from any thread: one small lock of its own guards the ring and the channel,
-// and it is taken with no other lock of this object held (a leaf lock).
+// drops it). Safe from any thread, also with StatusMutex held: a lock of its own guards the ring
+// and the channel, and nothing but the mixer is called while it is held.
 class SoundQueueRing {
  public:
   static constexpr int32_t kSize = 32;
