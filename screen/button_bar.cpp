@@ -120,8 +120,8 @@ Text SaveScreenshot() {
   if (FileType("LOG") == kFileNone) CreateFolder("LOG");
   const Pixmap image = GrabBackBuffer();
   if (image.empty()) return {};
-  // A failed write is not reported: the banner is shown regardless.
-  WritePngFile(image, "LOG/" + TextToBytes(name), 5);
+  // A file that could not be written is not announced as saved.
+  if (!WritePngFile(image, "LOG/" + TextToBytes(name), 5)) return {};
   return name;
 }
 

@@ -24,7 +24,8 @@ bool PointerOnButton(int left, int right);
 // + ".png", for example "LanterixNetwork_678 19_Dec_2026_14-05-09.png".
 Text ScreenshotFileName(const LocalTime& t);
 // Writes the back buffer to LOG/<ScreenshotFileName>, creating LOG when nothing of that name
-// exists; returns the file name, or empty when the grab gave no image.
+// exists; returns the file name, or empty when the grab gave no image or the file could not be
+// written.
 Text SaveScreenshot();
 
 // Draws the status banner; UpdateStatusBanner draws it while it is due, else empties it.

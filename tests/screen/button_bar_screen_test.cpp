@@ -3,11 +3,13 @@
 // window into LOG with the confirming banner, in the normal and the 4K window.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/files.h"
@@ -212,6 +214,30 @@ TEST(PauseButton, ClickTurnsItIntoRiprendiAndBack) {
     EXPECT_EQ(whiteIn(*shot, riprendiStart) > 0, step.riprendi) << step.what << ": caption";
     if (HasFailure()) shot->SavePpm("pause_button_failure.ppm");
   }
+  program.RequestClose();
+  EXPECT_EQ(program.WaitForExit(3000), 0);
+}
+
+TEST(ScreenshotWriteFailure, NoSavedBannerWhenTheFileCannotBeWritten) {
+  VirtualDisplay display;
+  ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+  ProgramOptions options = BarFixture(kNormal);
+  options.files.push_back({"LOG", "a file where the folder would be"});
+  ProgramUnderTest program(display, options);
+  StartAtRest(program, kNormal);
+  if (HasFatalFailure()) return;
+  program.Click(190, 690);
+  // The button turns cyan under the pointer; give the click a few frames, then look for a banner.
+  const PixelRect strip = Strip(kBar[1], kNormal);
+  std::optional<WindowImage> shot =
+      program.WaitForPixels(10000, [&](const WindowImage& w) { return AreaIs(w, strip, {0, 90, 110}); });
+  ASSERT_TRUE(shot.has_value() && AreaIs(*shot, strip, {0, 90, 110}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  shot = program.Grab();
+  ASSERT_TRUE(shot.has_value());
+  const PixelRect bannerBand{0, 640, 1350, 30};
+  EXPECT_FALSE(shot->Bounds(bannerBand, {60, 220, 60}, 2).has_value()) << "no \"saved\" banner";
+  EXPECT_EQ(ReadFileBytes(program.folder() + "/LOG").value_or(""), "a file where the folder would be");
   program.RequestClose();
   EXPECT_EQ(program.WaitForExit(3000), 0);
 }
