@@ -1,0 +1,358 @@
+// SMTP over implicit TLS: connect, TLS handshake with a verified certificate, greeting, EHLO,
+// AUTH LOGIN, envelope, data, QUIT. Every step logs one "[EMAIL SMTP] " line.
+#include "mail/smtp_tls.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "core/installation_settings.h"
+
+namespace tarvolis::mail {
+
+std::string Base64Encode(std::string_view bytes) {
+  std::string out(4 * ((bytes.size() + 2) / 3), '\0');
+  if (bytes.empty()) return out;
+  int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                reinterpret_cast<const unsigned char*>(bytes.data()),
+                                static_cast<int>(bytes.size()));
+  out.resize(written > 0 ? static_cast<size_t>(written) : 0);
+  return out;
+}
+
+static bool IsControlByte(unsigned char c) { return c < 32 || c == 127; }
+
+bool HasControlByte(std::string_view text) {
+  return std::any_of(text.begin(), text.end(),
+                     [](char c) { return IsControlByte(static_cast<unsigned char>(c)); });
+}
+
+std::string WithoutControlBytes(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (IsControlByte(static_cast<unsigned char>(c))) c = ' ';
+  return out;
+}
+
+std::string DotStuff(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 64 + 2);
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '.' && (i == 0 || text[i - 1] == '\n')) out += '.';
+    out += text[i];
+  }
+  return out;
+}
+
+std::string BuildDataBlock(std::string_view sender, std::string_view recipient,
+                           std::string_view subject, std::string_view body) {
+  std::string message;
+  message.reserve(body.size() + subject.size() + 160);
+  message.append("From: <").append(sender).append(">\r\n");
+  message.append("To: <").append(recipient).append(">\r\n");
+  message.append("Subject: ").append(WithoutControlBytes(subject)).append("\r\n");
+  message.append("MIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n");
+  message.append(body);
+  std::string block = DotStuff(message);
+  if (block.size() < 2 || block.compare(block.size() - 2, 2, "\r\n") != 0) block += "\r\n";
+  block += ".\r\n";
+  return block;
+}
+
+std::optional<SmtpReply> TakeSmtpReply(std::string_view input) {
+  size_t pos = 0;
+  while (pos < input.size()) {
+    size_t lf = input.find('\n', pos);
+    if (lf == std::string_view::npos) return std::nullopt;
+    std::string_view line = input.substr(pos, lf + 1 - pos);
+    pos = lf + 1;
+    if (line.size() > 3 && line[3] != '-') {
+      SmtpReply reply;
+      bool digits = std::all_of(line.begin(), line.begin() + 3,
+                                [](char c) { return c >= '0' && c <= '9'; });
+      if (digits) reply.code = (line[0] - '0') * 100 + (line[1] - '0') * 10 + (line[2] - '0');
+      std::string_view all = input.substr(0, pos);
+      while (!all.empty() && (all.back() == '\r' || all.back() == '\n')) all.remove_suffix(1);
+      reply.text = std::string(all);
+      reply.consumed = pos;
+      return reply;
+    }
+  }
+  return std::nullopt;
+}
+
+namespace {
+
+constexpr int kSocketTimeoutMs = 30000;
+constexpr size_t kReceiveChunk = 16384;
+
+// Finds needle in haystack, ASCII letters compared without case.
+size_t FindNoCase(std::string_view haystack, std::string_view needle, size_t from) {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  if (needle.empty() || haystack.size() < needle.size()) return std::string_view::npos;
+  for (size_t i = from; i + needle.size() <= haystack.size(); ++i) {
+    size_t k = 0;
+    while (k < needle.size() && lower(haystack[i + k]) == lower(needle[k])) ++k;
+    if (k == needle.size()) return i;
+  }
+  return std::string_view::npos;
+}
+
+class MailSession {
+ public:
+  explicit MailSession(std::vector<std::string> secrets) : secrets_(std::move(secrets)) {}
+  ~MailSession() {
+    if (ssl_) SSL_free(ssl_);
+    if (ctx_) SSL_CTX_free(ctx_);
+    if (socket_ >= 0) close(socket_);
+  }
+  MailSession(const MailSession&) = delete;
+  MailSession& operator=(const MailSession&) = delete;
+
+  // Appends one log line; a secret the server echoes back (the user name in a MAIL FROM reply,
+  // say) is masked.
+  void Log(std::string_view text) {
+    std::string line(text);
+    for (const std::string& secret : secrets_) {
+      size_t at = 0;
+      while ((at = FindNoCase(line, secret, at)) != std::string::npos) {
+        line.replace(at, secret.size(), "***");
+        at += 3;
+      }
+    }
+    log_.append("[EMAIL SMTP] ").append(line).append("\n");
+  }
+
+  bool Connect(const char* server, int port);
+  bool Handshake(const char* server, const std::string& caFile);
+  bool ReadReply(int expected, int second);
+  bool Command(std::string_view command, int expected, int second, const char* label);
+  bool Send(std::string_view bytes);
+
+  const std::string& log() const { return log_; }
+
+ private:
+  bool Receive();
+  std::string SocketError() const { return std::to_string(errno); }
+
+  int socket_ = -1;
+  SSL_CTX* ctx_ = nullptr;
+  SSL* ssl_ = nullptr;
+  std::string decrypted_;
+  std::string log_;
+  std::vector<std::string> secrets_;
+};
+
+bool MailSession::Connect(const char* server, int port) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  std::string service = std::to_string(port);
+  int rc = getaddrinfo(server, service.c_str(), &hints, &found);
+  if (rc != 0) {
+    Log("ERRORE DNS: " + std::to_string(rc));
+    return false;
+  }
+  int lastError = 0;
+  for (addrinfo* a = found; a; a = a->ai_next) {
+    int fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
+    if (fd < 0) {
+      lastError = errno;
+      continue;
+    }
+    timeval tv{kSocketTimeoutMs / 1000, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+    if (connect(fd, a->ai_addr, a->ai_addrlen) == 0) {
+      socket_ = fd;
+      break;
+    }
+    lastError = errno;
+    close(fd);
+  }
+  freeaddrinfo(found);
+  if (socket_ < 0) {
+    Log("ERRORE connessione TCP: " + std::to_string(lastError));
+    return false;
+  }
+  Log(std::string("TCP connesso a ") + server + ":" + std::to_string(port));
+  return true;
+}
+
+bool MailSession::Handshake(const char* server, const std::string& caFile) {
+  ctx_ = SSL_CTX_new(TLS_client_method());
+  if (!ctx_ || SSL_CTX_set_min_proto_version(ctx_, TLS1_2_VERSION) != 1 ||
+      SSL_CTX_set_default_verify_paths(ctx_) != 1) {
+    Log("ERRORE avvio TLS: " + std::to_string(ERR_get_error()));
+    return false;
+  }
+  if (!caFile.empty() && SSL_CTX_load_verify_locations(ctx_, caFile.c_str(), nullptr) != 1)
+    Log("ERRORE file CA non leggibile: " + caFile);  // the system store still applies
+  SSL_CTX_set_verify(ctx_, SSL_VERIFY_PEER, nullptr);
+  ssl_ = SSL_new(ctx_);
+  if (!ssl_ || SSL_set_fd(ssl_, socket_) != 1) {
+    Log("ERRORE avvio TLS: " + std::to_string(ERR_get_error()));
+    return false;
+  }
+  // The certificate must name the server: its IP address when one was given, else its host name.
+  unsigned char ip[16];
+  bool isIp = inet_pton(AF_INET, server, ip) == 1 || inet_pton(AF_INET6, server, ip) == 1;
+  X509_VERIFY_PARAM* param = SSL_get0_param(ssl_);
+  X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+  bool named = isIp ? X509_VERIFY_PARAM_set1_ip_asc(param, server) == 1
+                    : SSL_set1_host(ssl_, server) == 1 &&
+                          SSL_set_tlsext_host_name(ssl_, server) == 1;
+  if (!named) {
+    Log("ERRORE avvio TLS: " + std::to_string(ERR_get_error()));
+    return false;
+  }
+  ERR_clear_error();
+  int rc = SSL_connect(ssl_);
+  long verify = SSL_get_verify_result(ssl_);
+  if (rc != 1 || verify != X509_V_OK) {
+    std::string reason;
+    if (verify != X509_V_OK)
+      reason = std::to_string(verify) + " (" + X509_verify_cert_error_string(verify) + ")";
+    else if (unsigned long e = ERR_get_error(); e != 0)
+      reason = ERR_error_string(e, nullptr);
+    else
+      reason = "socket " + SocketError();
+    Log("ERRORE handshake/certificato TLS: " + reason);
+    return false;
+  }
+  Log("Handshake TLS e certificato completati");
+  return true;
+}
+
+bool MailSession::Send(std::string_view bytes) {
+  size_t sent = 0;
+  while (sent < bytes.size()) {
+    size_t n = 0;
+    ERR_clear_error();
+    if (SSL_write_ex(ssl_, bytes.data() + sent, bytes.size() - sent, &n) != 1 || n == 0) {
+      int err = SSL_get_error(ssl_, 0);
+      if (err == SSL_ERROR_SYSCALL || err == SSL_ERROR_WANT_WRITE)
+        Log("ERRORE socket in scrittura: " + SocketError());
+      else
+        Log("ERRORE cifratura TLS: " + std::to_string(err));
+      return false;
+    }
+    sent += n;
+  }
+  return true;
+}
+
+bool MailSession::Receive() {
+  char buffer[kReceiveChunk];
+  size_t n = 0;
+  ERR_clear_error();
+  errno = 0;
+  if (SSL_read_ex(ssl_, buffer, sizeof buffer, &n) == 1 && n > 0) {
+    decrypted_.append(buffer, n);
+    return true;
+  }
+  int err = SSL_get_error(ssl_, 0);
+  if (err == SSL_ERROR_ZERO_RETURN)
+    Log("Connessione TLS chiusa dal server");
+  else if (err == SSL_ERROR_SYSCALL || err == SSL_ERROR_WANT_READ)
+    Log("ERRORE socket in lettura TLS: " + SocketError());
+  else
+    Log("ERRORE decifratura TLS: " + std::to_string(err));
+  return false;
+}
+
+bool MailSession::ReadReply(int expected, int second) {
+  std::optional<SmtpReply> reply;
+  while (!(reply = TakeSmtpReply(decrypted_))) {
+    if (decrypted_.size() > kMaxSmtpReply) {
+      Log("ERRORE: risposta SMTP troppo lunga");
+      return false;
+    }
+    if (!Receive()) return false;
+  }
+  decrypted_.erase(0, reply->consumed);
+  Log("SERVER: " + reply->text);
+  if (reply->code == expected || (second != -1 && reply->code == second)) return true;
+  Log("ERRORE: risposta SMTP inattesa, codice " + std::to_string(reply->code));
+  return false;
+}
+
+bool MailSession::Command(std::string_view command, int expected, int second, const char* label) {
+  if (label) Log(std::string("Invio comando: ") + label);
+  std::string line(command);
+  line += "\r\n";
+  return Send(line) && ReadReply(expected, second);
+}
+
+void CopyLog(const std::string& log, char* buffer, int size) {
+  if (!buffer || size < 1) return;
+  size_t n = std::min(log.size(), static_cast<size_t>(size) - 1);
+  std::memcpy(buffer, log.data(), n);
+  buffer[n] = '\0';
+}
+
+bool Dialogue(MailSession& s, const char* server, int port, const std::string& sender,
+              const std::string& password, const std::string& recipient, const char* subject,
+              const char* body, const std::string& caFile) {
+  // An address with a control byte inside would end its command or header line early and let
+  // the rest be read as a command or header of its own: nothing is sent for it.
+  if (HasControlByte(sender) || HasControlByte(recipient)) {
+    s.Log("ERRORE: indirizzo con caratteri di controllo, invio annullato");
+    return false;
+  }
+  if (!s.Connect(server, port) || !s.Handshake(server, caFile) || !s.ReadReply(220, -1))
+    return false;
+  if (!s.Command("EHLO Tarvolis", 250, -1, "EHLO") ||
+      !s.Command("AUTH LOGIN", 334, -1, "AUTH LOGIN") ||
+      !s.Command(Base64Encode(sender), 334, -1, "USERNAME (base64)") ||
+      !s.Command(Base64Encode(password), 235, -1, "PASSWORD (base64 protetta da TLS)") ||
+      !s.Command("MAIL FROM:<" + sender + ">", 250, -1, "MAIL FROM") ||
+      !s.Command("RCPT TO:<" + recipient + ">", 250, 251, "RCPT TO") ||
+      !s.Command("DATA", 354, -1, "DATA"))
+    return false;
+  if (!s.Send(BuildDataBlock(sender, recipient, subject, body)) || !s.ReadReply(250, -1))
+    return false;
+  s.Log("INVIO COMPLETATO CON SUCCESSO");
+  s.Command("QUIT", 221, -1, "QUIT");
+  return true;
+}
+
+}  // namespace
+
+int SmtpSend(const char* server, int port, const char* sender, const char* password,
+             const char* recipient, const char* subject, const char* body, char* logBuffer,
+             int logSize, const std::string& caFile) {
+  if (!server || !sender || !password || !recipient || !subject || !body) {
+    CopyLog("", logBuffer, logSize);
+    return 0;
+  }
+  std::string user(sender), secret(password);
+  MailSession session({user, secret, Base64Encode(user), Base64Encode(secret)});
+  bool sent = Dialogue(session, server, port, user, secret, recipient, subject, body, caFile);
+  CopyLog(session.log(), logBuffer, logSize);
+  return sent ? 1 : 0;
+}
+
+}  // namespace tarvolis::mail
+
+extern "C" int smtp_send_native(const char* server, int port, const char* sender,
+                                const char* password, const char* recipient, const char* subject,
+                                const char* body, char* logBuffer, int logSize) {
+  // The trust setting belongs to the installation, not to the call: the caller keeps the
+  // library's nine-argument form and the private CA (when one is set) applies to every send.
+  std::string caFile = tarvolis::TextToUtf8(tarvolis::Installation().Get("CaFile"));
+  return tarvolis::mail::SmtpSend(server, port, sender, password, recipient, subject, body,
+                                  logBuffer, logSize, caFile);
+}

@@ -1,0 +1,65 @@
+// Sending one plain-text mail over SMTP with implicit TLS (the server speaks TLS from the first
+// byte, as on port 465), logged in with AUTH LOGIN. One call, one connection, no state kept.
+//
+// TLS is OpenSSL's, at least TLS 1.2, with the server certificate verified against the system
+// trust store (plus the installation's optional CaFile) and checked for the server's name or IP
+// address; a certificate that fails either check ends the call before anything is sent. There is
+// no way to turn the check off.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+extern "C" {
+
+// Delivers one message; 1 when the server accepted it (250 after the data), 0 on any failure.
+// Texts are NUL-terminated; body is UTF-8 with CR LF line ends. The session log ("[EMAIL SMTP] "
+// lines) is copied into logBuffer, cut to logSize - 1 bytes and NUL-terminated, when logBuffer is
+// given and logSize >= 1. The log never holds the user name, the password or their Base64.
+int smtp_send_native(const char* server, int port, const char* sender, const char* password,
+                     const char* recipient, const char* subject, const char* body, char* logBuffer,
+                     int logSize);
+}
+
+namespace tarvolis::mail {
+
+// The same send with the extra trusted CA file given (empty: the system store only).
+int SmtpSend(const char* server, int port, const char* sender, const char* password,
+             const char* recipient, const char* subject, const char* body, char* logBuffer,
+             int logSize, const std::string& caFile);
+
+// Base64 with the standard alphabet and "=" padding, no line breaks.
+std::string Base64Encode(std::string_view bytes);
+
+// True when text holds a control byte (below 32, or 127): such a text would split an SMTP
+// command or a header line.
+bool HasControlByte(std::string_view text);
+
+// text with every control byte replaced by a blank: a header value that stays on its line.
+std::string WithoutControlBytes(std::string_view text);
+
+// The message as it goes after DATA: the header block (From, To, Subject with its control bytes
+// blanked, MIME-Version, Content-Type), an empty line and the body, dot-stuffed, ended by CR LF
+// when it does not end so already, then ".", CR LF.
+std::string BuildDataBlock(std::string_view sender, std::string_view recipient,
+                           std::string_view subject, std::string_view body);
+
+// Doubles each "." that starts the text or follows a LF.
+std::string DotStuff(std::string_view text);
+
+// One complete SMTP reply taken from the front of received bytes.
+struct SmtpReply {
+  int code = 0;         // three digits of the last line; 0 when they are not three digits
+  std::string text;     // every line, trailing CR and LF bytes removed
+  size_t consumed = 0;  // bytes of the input the reply used
+};
+
+// The first complete reply in input (lines ending in LF; a line of more than 3 bytes whose fourth
+// byte is not "-" ends it), or nothing while it is still incomplete.
+std::optional<SmtpReply> TakeSmtpReply(std::string_view input);
+
+// Replies longer than this are refused: a server cannot make the client collect lines for ever.
+inline constexpr size_t kMaxSmtpReply = 65536;
+
+}  // namespace tarvolis::mail
