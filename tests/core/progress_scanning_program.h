@@ -14,20 +14,22 @@
 
 namespace tarvolis::test {
 
-// The progress box's header strip, drawn by every frame of a running cycle.
-inline constexpr PixelRect kProgressHeader{1000, 651, 300, 16};
-inline bool ShowsProgressHeader(const WindowImage& w) {
-  return w.Count(kProgressHeader, {130, 100, 30}, 3) > kProgressHeader.w * kProgressHeader.h / 4;
+// The progress box's header strip, drawn by every frame of a running cycle, in a window of
+// `scale` pixels per unit (2 with the 4K flag).
+inline bool ShowsProgressHeader(const WindowImage& w, int scale = 1) {
+  const PixelRect header{1000 * scale, 651 * scale, 300 * scale, 16 * scale};
+  return w.Count(header, {130, 100, 30}, 3) > header.w * header.h / 4;
 }
 
 // Starts the cycles with 192.168.77.10 and waits for the first scan frame.
-inline void StartScanningOnLoopback(ProgramUnderTest& program) {
+inline void StartScanningOnLoopback(ProgramUnderTest& program, int scale = 1) {
   ASSERT_TRUE(program.started()) << program.error();
   ASSERT_TRUE(program.WaitForWindow(30000)) << program.Output();
   ASSERT_TRUE(program.RunInProgramNamespace({"ip", "addr", "add", "192.168.77.10/24", "dev", "lo"}));
   ASSERT_TRUE(program.RunInProgramNamespace({"ip", "route", "add", "default", "dev", "lo", "src", "192.168.77.10"}));
-  const std::optional<WindowImage> shot = program.WaitForPixels(60000, ShowsProgressHeader);
-  ASSERT_TRUE(shot.has_value() && ShowsProgressHeader(*shot)) << "no scan frame; output:\n" << program.Output();
+  auto scanning = [scale](const WindowImage& w) { return ShowsProgressHeader(w, scale); };
+  const std::optional<WindowImage> shot = program.WaitForPixels(60000, scanning);
+  ASSERT_TRUE(shot.has_value() && scanning(*shot)) << "no scan frame; output:\n" << program.Output();
 }
 
 inline bool WaitForOutput(ProgramUnderTest& program, const std::string& needle, int timeoutMs) {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "platform/files.h"
@@ -28,26 +29,51 @@ class ScanningProgram : public testing::Test {
   std::unique_ptr<ProgramUnderTest> program_;
 };
 
-TEST_F(ScanningProgram, KeyFourWritesTheFlagShowsTheNoticeAndEnds) {
-  ProgramUnderTest& program = *program_;
+struct KeyFourCase {
+  const char* what;
+  bool flagBefore;    // the program starts with the 4K flag (a 2700 x 1420 window)
+  int minW, maxW;     // width of the title in units: 3 characters more for DISATTIVATA
+  const char* after;  // the flag file afterwards
+};
+void PrintTo(const KeyFourCase& c, std::ostream* out) { *out << c.what; }
+
+class KeyFour : public testing::TestWithParam<KeyFourCase> {};
+
+TEST_P(KeyFour, FlipsTheFlagShowsTheNoticeAndEnds) {
+  const KeyFourCase& c = GetParam();
+  const int s = c.flagBefore ? 2 : 1;
+  VirtualDisplay display;
+  ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+  ProgramOptions options;
+  if (c.flagBefore) options.files.push_back({"CACHE/display4k.flag", "4K\r\n"});
+  ProgramUnderTest program(display, options);
+  StartScanningOnLoopback(program, s);
+  if (HasFatalFailure()) return;
   program.PressKey(0x34);  // XK_4
-  // "MODALITA' 4K ATTIVATA" in yellow, centred on the 1350-unit screen at y 310.
-  const PixelRect titleBand{0, 300, 1350, 30};
+  // The title in yellow, centred on the 1350-unit screen at y 310.
+  const PixelRect titleBand{0, 300 * s, 1350 * s, 30 * s};
   const Rgb yellow{255, 220, 40};
   const std::optional<WindowImage> shot =
       program.WaitForPixels(5000, [&](const WindowImage& w) { return w.Bounds(titleBand, yellow, 30).has_value(); });
   ASSERT_TRUE(shot.has_value());
   const std::optional<PixelRect> title = shot->Bounds(titleBand, yellow, 30);
   ASSERT_TRUE(title.has_value()) << program.Output();
-  EXPECT_GE(title->y, 310);
-  EXPECT_LE(title->y + title->h, 326);
-  EXPECT_NEAR(title->x + title->w / 2.0, 675, 4);
-  EXPECT_GT(shot->Count({0, 0, 1350, 300}, {20, 20, 20}, 1), 1350 * 290) << "the dark notice screen";
+  EXPECT_GE(title->y, 310 * s);
+  EXPECT_LE(title->y + title->h, 326 * s);
+  EXPECT_NEAR(title->x + title->w / 2.0, 675 * s, 4 * s);
+  EXPECT_GE(title->w, c.minW * s) << "ATTIVATA or DISATTIVATA";
+  EXPECT_LE(title->w, c.maxW * s) << "ATTIVATA or DISATTIVATA";
+  EXPECT_GT(shot->Count({0, 0, 1350 * s, 300 * s}, {20, 20, 20}, 1), 1350 * 290 * s * s) << "the dark notice screen";
   // The notice lasts four seconds, then the program ends.
   EXPECT_FALSE(program.WaitForExit(2500).has_value()) << "ended before the notice's four seconds";
   EXPECT_EQ(program.WaitForExit(10000), 0) << program.Output();
-  EXPECT_EQ(ReadFileBytes(program.folder() + "/CACHE/display4k.flag").value_or("(none)"), "4K\r\n");
+  EXPECT_EQ(ReadFileBytes(program.folder() + "/CACHE/display4k.flag").value_or("(none)"), c.after);
 }
+
+INSTANTIATE_TEST_SUITE_P(Flag, KeyFour,
+                         testing::Values(KeyFourCase{"on", false, 135, 155, "4K\r\n"},
+                                         KeyFourCase{"off", true, 160, 180, "(none)"}),
+                         [](const testing::TestParamInfo<KeyFourCase>& info) { return std::string(info.param.what); });
 
 TEST_F(ScanningProgram, KeyTAddsATestDeviceInThreePhases) {
   ProgramUnderTest& program = *program_;
