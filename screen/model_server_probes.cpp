@@ -1,8 +1,32 @@
 #include "screen/model_server_probes.h"
 
-namespace tarvolis {
+#include <string>
 
-Text ProbeModelText(TextView) { return Text(); }
-Text ProbeHttpServerText(TextView) { return Text(); }
+#include "core/shared_state.h"
+#include "probes/service_probes.h"
+
+namespace tarvolis {
+namespace {
+
+constexpr int kServerProbeMs = 5000;
+constexpr int kProbeTextSize = 256;
+
+bool IsLocalLanAddress(TextView ip) { return ip.substr(0, 4) == u"192."; }
+
+// Runs probe on ip and returns its text when it found something, else "".
+Text ProbeText(TextView ip, int (*probe)(const char*, char*, int32_t, int), int ms) {
+  if (!IsLocalLanAddress(ip)) return Text();
+  const std::string address = TextToBytes(ip);
+  char out[kProbeTextSize] = {};
+  if (probe(address.c_str(), out, sizeof out, ms) <= 0) return Text();
+  out[sizeof out - 1] = '\0';
+  return Utf8ToText(out);
+}
+
+}  // namespace
+
+Text ProbeModelText(TextView ip) { return ProbeText(ip, &::ProbeHttpModel, ProbeTimeLimitMs); }
+
+Text ProbeHttpServerText(TextView ip) { return ProbeText(ip, &::ProbeHttpServer, kServerProbeMs); }
 
 }  // namespace tarvolis
