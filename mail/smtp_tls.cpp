@@ -264,9 +264,12 @@ bool MailSession::Receive() {
     return true;
   }
   int err = SSL_get_error(ssl_, 0);
+  // A close of the connection without TLS's own close notice is a failed socket read.
+  bool cutOff = err == SSL_ERROR_SSL &&
+                ERR_GET_REASON(ERR_peek_error()) == SSL_R_UNEXPECTED_EOF_WHILE_READING;
   if (err == SSL_ERROR_ZERO_RETURN)
     Log("Connessione TLS chiusa dal server");
-  else if (err == SSL_ERROR_SYSCALL || err == SSL_ERROR_WANT_READ)
+  else if (err == SSL_ERROR_SYSCALL || err == SSL_ERROR_WANT_READ || cutOff)
     Log("ERRORE socket in lettura TLS: " + SocketError());
   else
     Log("ERRORE decifratura TLS: " + std::to_string(err));
