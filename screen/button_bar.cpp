@@ -17,6 +17,7 @@
 #include "platform/png_codec.h"
 #include "platform/window.h"
 #include "screen/analysis_panel.h"
+#include "screen/device_grid.h"
 #include "screen/dialogs.h"
 #include "screen/main_screen.h"
 #include "screen/scan_log.h"
@@ -25,13 +26,9 @@ namespace tarvolis {
 
 namespace {
 
-struct Colour3 {
-  int r, g, b;
-};
-
-constexpr Colour3 kWhite{255, 255, 255};
-constexpr Colour3 kCyan{0, 180, 220};
-constexpr Colour3 kDark{50, 50, 50};
+constexpr Rgb kWhite{255, 255, 255};
+constexpr Rgb kCyan{0, 180, 220};
+constexpr Rgb kDark{50, 50, 50};
 constexpr int kButtonHeight = 30;
 
 // A button of the bar: rectangle from x, width w; the pointer counts from x to x + w.
@@ -47,16 +44,16 @@ constexpr ButtonBox kPause{355, 90};
 constexpr ButtonBox kAlert{460, 132};
 constexpr ButtonBox kAlertSwitch{592, 48};
 
-void Use(Colour3 c) { SetColour(c.r, c.g, c.b); }
+void Use(Rgb c) { SetColour(c.r, c.g, c.b); }
 
-void DrawButtonRect(const ButtonBox& box, double alpha, Colour3 colour) {
+void DrawButtonRect(const ButtonBox& box, double alpha, Rgb colour) {
   SetAlpha(alpha);
   Use(colour);
   DrawRect(box.x, ButtonBarTop(), box.w, kButtonHeight);
   SetAlpha(1.0);
 }
 
-void DrawCaption(TextView caption, double x, double dy, Colour3 colour) {
+void DrawCaption(TextView caption, double x, double dy, Rgb colour) {
   Use(colour);
   DrawText(caption, x, ButtonBarTop() + dy);
 }
@@ -64,8 +61,8 @@ void DrawCaption(TextView caption, double x, double dy, Colour3 colour) {
 bool CycleOne() { return Shared().CycleNumber.load() <= 1; }
 
 // The plain buttons: rectangle at alpha 0.5 and a MainFont caption at y + 9.
-void DrawPlainButton(const ButtonBox& box, Colour3 colour, TextView caption, double captionX,
-                     Colour3 captionColour = kWhite) {
+void DrawPlainButton(const ButtonBox& box, Rgb colour, TextView caption, double captionX,
+                     Rgb captionColour = kWhite) {
   DrawButtonRect(box, 0.5, colour);
   DrawCaption(caption, captionX, 9, captionColour);
 }
@@ -99,9 +96,9 @@ void SaveLogButton() {
       QueueSound(Assets().SoundConfirm);
     }
   }
-  Colour3 colour = first ? Colour3{35, 35, 35} : Colour3{90, 90, 90};
-  if (inside) colour = first ? Colour3{80, 80, 80} : kCyan;
-  DrawPlainButton(kSaveLog, colour, u"SALVA LOG", 52, first ? Colour3{100, 100, 100} : kWhite);
+  Rgb colour = first ? Rgb{35, 35, 35} : Rgb{90, 90, 90};
+  if (inside) colour = first ? Rgb{80, 80, 80} : kCyan;
+  DrawPlainButton(kSaveLog, colour, u"SALVA LOG", 52, first ? Rgb{100, 100, 100} : kWhite);
 }
 
 // ---- SCREENSHOT ----------------------------------------------------------------------------------
@@ -144,7 +141,7 @@ void ExitButton() {
     QueueSound(Assets().SoundClick);
     ExitProgram();
   }
-  DrawPlainButton(kExit, inside ? Colour3{200, 50, 50} : kDark, u"ESCI", 280);
+  DrawPlainButton(kExit, inside ? Rgb{200, 50, 50} : kDark, u"ESCI", 280);
 }
 
 // ---- PAUSA / RIPRENDI ----------------------------------------------------------------------------
@@ -157,7 +154,7 @@ void PauseButton() {
     QueueSound(Assets().SoundClick);
   }
   const bool paused = s.Paused.load();
-  Colour3 colour = paused ? Colour3{180, 100, 0} : kDark;
+  Rgb colour = paused ? Rgb{180, 100, 0} : kDark;
   if (inside) colour = kCyan;
   DrawPlainButton(kPause, colour, paused ? u"RIPRENDI" : u"PAUSA", paused ? 370 : 382);
 }
@@ -173,10 +170,10 @@ void AlertEmailButton() {
   const bool enabled = EmailAlertEnabled().load() != 0;
   const bool inside = PointerOnButton(kAlert.x, kAlertSwitch.right());
 
-  Colour3 colour = armed ? Colour3{190, 135, 25} : kDark;
-  if (inside) colour = armed ? Colour3{220, 160, 30} : Colour3{0, 150, 190};
+  Rgb colour = armed ? Rgb{190, 135, 25} : kDark;
+  if (inside) colour = armed ? Rgb{220, 160, 30} : Rgb{0, 150, 190};
   DrawButtonRect(kAlert, 0.65, colour);
-  DrawButtonRect(kAlertSwitch, 1.0, enabled ? Colour3{35, 175, 75} : Colour3{155, 55, 55});
+  DrawButtonRect(kAlertSwitch, 1.0, enabled ? Rgb{35, 175, 75} : Rgb{155, 55, 55});
   SetFont(assets.SmallFont);
   DrawCaption(u"ALERT EMAIL", 478, 10, kWhite);
   DrawCaption(enabled ? u"ON" : u"OFF", enabled ? 607 : 603, 10, kWhite);
