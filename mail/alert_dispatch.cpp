@@ -215,8 +215,9 @@ void ScheduleBlacklistCheck() {
   if (!AlertMailSettingsComplete(settings)) return;
   MailState& m = Mail();
   {
+    // A result still waiting for HandleBlacklistResult must not be wiped by a new check.
     ScopedLock lock(Mutexes().MailMutex);
-    if (m.BlacklistBusy != 0) return;
+    if (m.BlacklistBusy != 0 || m.BlacklistDone != 0) return;
   }
   if (m.BlacklistRetryAt != 0 && NowMs() < m.BlacklistRetryAt) return;
 
