@@ -147,3 +147,43 @@ arp_reply = struct.pack(">HHBBH6s4s6s4s", 1, 0x0800, 6, 4, 2, bytes.fromhex("a4b
                         bytes.fromhex("020000000001"), ip("10.0.0.1"))
 write("arp_reply_fuzz", "reply", b"\x00" + arp_reply)
 write("arp_reply_fuzz", "row", b"\x01" + b"10.0.0.9         0x1         0x2         a4:b1:c2:d3:e4:f5     *        eth0")
+
+# ---- SMB2 SESSION_SETUP reply with an NTLM CHALLENGE ------------------------------------------
+def utf16(text):
+    return text.encode("utf-16-le")
+
+
+def av(kind, value):
+    return struct.pack("<HH", kind, len(value)) + value
+
+
+target = utf16("WORKGROUP")
+info = (av(2, utf16("WORKGROUP")) + av(1, utf16("NAS-SALOTTO")) + av(3, utf16("nas-salotto.local")) +
+        av(0, b""))
+challenge = (b"NTLMSSP\0" + struct.pack("<I", 2) + struct.pack("<HHI", len(target), len(target), 56) +
+             struct.pack("<I", 0x628a8215) + b"\x11" * 8 + b"\0" * 8 +
+             struct.pack("<HHI", len(info), len(info), 56 + len(target)) + b"\x06\x01\xb1\x1d\0\0\0\x0f" +
+             target + info)
+smb2_header = b"\xfeSMB" + struct.pack("<HHIHHIIQIIQ16s", 64, 0, 0xc0000016, 1, 1, 1, 0, 1, 0, 0, 0x1000, b"\0" * 16)
+setup = struct.pack("<HHHH", 9, 0, 72, len(challenge)) + challenge
+write("smb_fuzz", "challenge", smb2_header + setup)
+
+# ---- DHCP client request, and vendor and address texts ----------------------------------------
+def dhcp_option(code, value):
+    return bytes([code, len(value)]) + value
+
+
+bootp = (struct.pack(">BBBBIHH4s4s4s4s", 1, 1, 6, 0, 0x3903f326, 0, 0x8000, b"\0" * 4, b"\0" * 4, b"\0" * 4,
+                     b"\0" * 4) + bytes.fromhex("a4b1c2d3e4f5") + b"\0" * 10 + b"\0" * 64 + b"\0" * 128)
+assert len(bootp) == 236
+request = (bootp + b"\x63\x82\x53\x63" + dhcp_option(53, b"\x03") + dhcp_option(50, ip("10.0.0.9")) +
+           dhcp_option(12, b"salotto-tv") + dhcp_option(60, b"android-dhcp-13") + b"\xff")
+write("dhcp_fuzz", "request", b"\x40" + request)
+write("dhcp_fuzz", "vendor_mac", b"\x40" + b"Espressif Inc.\xffa4:b1:c2:d3:e4:f5")
+
+# ---- Service answers: web page, Tuya frame, TCP 8081 banner ------------------------------------
+write("service_fuzz", "web", b"\xff" + b"HTTP/1.1 200 OK\r\nServer: lighttpd/1.4\r\nX-Device-Model: TS-453D\r\n\r\n"
+      b"<root><modelName><![CDATA[TS-453D]]></modelName>\"model_name\":\"TS-453D\"</root>")
+write("service_fuzz", "tuya", b"\x80" + bytes.fromhex("000055aa00000001000000090000000c") + b"3.3" + b"\0" * 9 +
+      bytes.fromhex("0000aa55"))
+write("service_fuzz", "binary", b"\x40" + bytes(range(0, 256, 3)))
