@@ -15,6 +15,8 @@
 #include "core/user_lists.h"
 #include "identify/text_keys.h"
 #include "mail/alert_queue.h"
+#include "mail/blacklist.h"
+#include "mail/smtp_tls.h"
 #include "platform/files.h"
 
 namespace tarvolis {
@@ -24,20 +26,19 @@ namespace {
 constexpr int32_t kCheckMessageSize = 2048;
 constexpr int32_t kSendLogSize = 16384;
 
-// Stand-ins while the mail library's calls are not linked in: the send fails and the check
-// reports "not checked", so nothing leaves and the check is retried hourly.
-int32_t SendMailUnavailable(const char*, int32_t, const char*, const char*, const char*,
-                            const char*, const char*, char* log, int32_t logSize) {
+// The engine of a test reset: nothing is sent or fetched until the test installs its fakes.
+int32_t SendNothing(const char*, int32_t, const char*, const char*, const char*, const char*,
+                    const char*, char* log, int32_t logSize) {
   if (log != nullptr && logSize > 0) log[0] = '\0';
   return 0;
 }
 
-int32_t CheckBlacklistUnavailable(const char*, const char*, char* message, int32_t size) {
+int32_t CheckNothing(const char*, const char*, char* message, int32_t size) {
   if (message != nullptr && size > 0) message[0] = '\0';
   return 255;
 }
 
-uint32_t CurrentDayFromClock() { return static_cast<uint32_t>(UtcDayNumber()); }
+uint32_t DayFromClock() { return static_cast<uint32_t>(UtcDayNumber()); }
 
 bool StartDetachedThread(std::function<void()> job) {
   try {
@@ -84,9 +85,9 @@ Text WithoutControls(TextView text) {
 
 AlertMailEngine DefaultAlertMailEngine() {
   AlertMailEngine engine;
-  engine.SendMail = SendMailUnavailable;
-  engine.CheckBlacklist = CheckBlacklistUnavailable;
-  engine.CurrentDay = CurrentDayFromClock;
+  engine.SendMail = smtp_send_native;
+  engine.CheckBlacklist = email_blacklist_check_native;
+  engine.CurrentDay = email_current_day_native;
   engine.StartThread = StartDetachedThread;
   return engine;
 }
@@ -325,7 +326,11 @@ void ResetAlertMailForTest() {
     ScopedLock lock(Mutexes().MailMutex);
     Mail() = MailState();
   }
-  Engine() = DefaultAlertMailEngine();
+  AlertMailEngine offline = DefaultAlertMailEngine();
+  offline.SendMail = SendNothing;
+  offline.CheckBlacklist = CheckNothing;
+  offline.CurrentDay = DayFromClock;
+  Engine() = offline;
   SettingsOverride() = nullptr;
 }
 

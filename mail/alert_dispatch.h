@@ -39,7 +39,7 @@ struct AlertMailEngine {
   bool (*StartThread)(std::function<void()> job) = nullptr;
 };
 
-// The engine the program runs with.
+// The engine the program runs with: the mail library and detached std::threads.
 AlertMailEngine DefaultAlertMailEngine();
 // Replaces the engine; only while no check or send thread runs.
 void SetAlertMailEngine(const AlertMailEngine& engine);
@@ -132,8 +132,8 @@ void BlacklistCheckThread(const TEmailBlacklistTask& task, const Text& url,
 void EmailAlertThread(const TEmailAlertNativeTask& task, const Text& server,
                       const AlertMailEngine& engine);
 
-// Tests: fresh mail state, the default engine and the installation's settings. Only while no
-// check or send thread runs.
+// Tests: fresh mail state, the installation's settings and an engine that sends and fetches
+// nothing (a check gives 255, a send 0). Only while no check or send thread runs.
 void ResetAlertMailForTest();
 
 }  // namespace tarvolis
