@@ -1,0 +1,176 @@
+// The service probes against the lab (tools/lab/devices/21-ssh.sh, 22-closed.sh, 23-silent.sh,
+// 24-trickle.sh and 90-services.sh):
+// .21 SSH server, .22 refuses every port, .23 drops every packet, .24 trickles an endless answer
+// on 80; .90 Tuya-like 6668 and a text banner on 8081; .91 silent 6668, 22 and 80, and a mostly
+// binary greeting on 8081; .92 device page with Server and model headers and a NAS model.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "probes/engine_core.h"
+#include "probes/net_socket.h"
+#include "probes/service_probes.h"
+#include "screen/model_server_probes.h"
+
+namespace tarvolis {
+namespace {
+
+constexpr const char* kSsh = "192.168.77.21";
+constexpr const char* kRefusing = "192.168.77.22";
+constexpr const char* kDropping = "192.168.77.23";
+constexpr const char* kTrickle = "192.168.77.24";
+constexpr const char* kTuya = "192.168.77.90";
+constexpr const char* kQuiet = "192.168.77.91";
+constexpr const char* kWeb = "192.168.77.92";
+
+// Elapsed milliseconds of one call.
+class Timer {
+ public:
+  uint64_t Ms() const { return EngineNowMs() - start_; }
+
+ private:
+  uint64_t start_ = EngineNowMs();
+};
+
+class SvcLab : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ProbeEngineInit(); }
+  void SetUp() override { ResetEngineTablesForTest(); }
+};
+
+TEST_F(SvcLab, SshBannerLineOrTheNoBannerText) {
+  char out[256];
+  std::memset(out, '#', sizeof out);
+  ASSERT_EQ(GrabSshBanner(kSsh, out, sizeof out), 1);
+  EXPECT_EQ(std::string(out).rfind("SSH-2.0-OpenSSH", 0), 0u) << out;
+  EXPECT_EQ(std::strpbrk(out, "\r\n"), nullptr) << out;
+
+  char small[8];
+  ASSERT_EQ(GrabSshBanner(kSsh, small, sizeof small), 1);
+  EXPECT_STREQ(small, "SSH-2.0");
+
+  Timer quiet;
+  ASSERT_EQ(GrabSshBanner(kQuiet, out, sizeof out), 1);
+  EXPECT_STREQ(out, "Porta 22 Aperta (Nessun banner)");
+  EXPECT_LT(quiet.Ms(), 900u);
+
+  for (const char* ip : {kRefusing, kDropping}) {
+    std::strcpy(out, "untouched");
+    Timer t;
+    EXPECT_EQ(GrabSshBanner(ip, out, sizeof out), 0) << ip;
+    EXPECT_STREQ(out, "untouched") << ip;
+    EXPECT_LT(t.Ms(), 450u) << ip;
+  }
+}
+
+TEST_F(SvcLab, TuyaVerdicts) {
+  char out[256];
+  ASSERT_EQ(ProbeTuya(kTuya, out, sizeof out), 1);
+  EXPECT_STREQ(out, "Protocollo Tuya/Smart Life confermato [tipologia 55AA, versione 3.3]");
+
+  Timer t;
+  ASSERT_EQ(ProbeTuya(kQuiet, out, sizeof out), 1);
+  EXPECT_STREQ(out, "Servizio TCP 6668 attivo (nessuna risposta 'Heartbeat')");
+  EXPECT_GE(t.Ms(), 700u);   // waited for a greeting and for the heartbeat's answer
+  EXPECT_LT(t.Ms(), 1300u);
+
+  for (const char* ip : {kRefusing, kDropping}) {
+    std::strcpy(out, "x");
+    EXPECT_EQ(ProbeTuya(ip, out, sizeof out), 0) << ip;
+    EXPECT_STREQ(out, "") << ip;
+  }
+}
+
+TEST_F(SvcLab, Banner8081TextAndHexDump) {
+  char out[1024];
+  ASSERT_EQ(GrabBanner8081(kTuya, out, sizeof out), 1);
+  EXPECT_STREQ(out, "DEVICE-CONSOLE v1.2 ready");
+
+  ASSERT_EQ(GrabBanner8081(kQuiet, out, sizeof out), 1);
+  std::string expected = "Dati binari (60 byte): ";
+  for (int i = 0; i < 60; ++i) expected += i < 40 ? "41 " : (i < 59 ? "01 " : "01");
+  EXPECT_EQ(out, expected);
+
+  Timer t;
+  EXPECT_EQ(GrabBanner8081(kDropping, out, sizeof out), 0);
+  EXPECT_LT(t.Ms(), 600u);
+  EXPECT_EQ(GrabBanner8081(kRefusing, out, sizeof out), 0);
+}
+
+TEST_F(SvcLab, HttpModelAndServerOfTheDevicePage) {
+  char out[256];
+  ASSERT_EQ(ProbeHttpModel(kWeb, out, sizeof out, 5000), 1);
+  EXPECT_STREQ(out, "TS-453D | IPC-200");
+  char info[256];
+  ASSERT_EQ(GetHostInfoText(kWeb, info, sizeof info), 1);
+  EXPECT_STREQ(info, "TS-453D | IPC-200");
+
+  ASSERT_EQ(ProbeHttpServer(kWeb, out, sizeof out, 5000), 1);
+  EXPECT_STREQ(out, "DevBox/2.1");
+
+  EXPECT_EQ(ProbeModelText(u"192.168.77.92"), u"TS-453D | IPC-200");
+  EXPECT_EQ(ProbeHttpServerText(u"192.168.77.92"), u"DevBox/2.1");
+  EXPECT_EQ(ProbeHttpServerText(u"10.0.0.92"), u"");
+
+  char diag[4096];
+  ASSERT_EQ(ModelDiagnostics(kWeb, diag, sizeof diag, 5000), 1);
+  const std::string d(diag);
+  EXPECT_EQ(d.rfind("CACHE mDNS/UPnP: | TS-453D | IPC-200 | ", 0), 0u) << d;
+  for (const char* line : {"HTTP 80 /cgi-bin/authLogin.cgi MODEL=<![CDATA[TS-453D]]>",
+                           "HTTP 80 /cgi-bin/authLogin.cgi QNAP-TOKEN=TS-453D",
+                           "HTTP 80 / SERVER=DevBox/2.1"})
+    EXPECT_NE(d.find(line), std::string::npos) << line << " in " << d;
+}
+
+TEST_F(SvcLab, HttpProbesOfSilentRefusingAndCachedHosts) {
+  char out[256];
+  // 80 accepts and answers nothing: a failed request; 8081 answers without a Server header.
+  EXPECT_EQ(ProbeHttpServer(kQuiet, out, sizeof out, 5000), -1);
+  EXPECT_STREQ(out, "");
+  EXPECT_EQ(ProbeHttpModel(kRefusing, out, sizeof out, 5000), 0);
+  EXPECT_EQ(ProbeHttpServer(kRefusing, out, sizeof out, 5000), 0);
+
+  uint32_t addr = 0;
+  ASSERT_TRUE(ParseIpv4(kRefusing, &addr));
+  AddHostInfoText(addr, "Cached Model 7");
+  EXPECT_EQ(ProbeHttpModel(kRefusing, out, sizeof out, 5000), 1);
+  EXPECT_STREQ(out, "Cached Model 7");
+
+  char diag[4096];
+  EXPECT_EQ(ModelDiagnostics(kDropping, diag, sizeof diag, 300), 0);
+  EXPECT_STREQ(diag, "Nessuna informazione modello diagnostica restituita");
+  EXPECT_EQ(ModelDiagnostics("", diag, sizeof diag, 300), 0);
+  EXPECT_STREQ(diag, "");
+}
+
+TEST_F(SvcLab, TricklingWebServerCannotHoldTheProbesPastTheirLimits) {
+  char out[256];
+  Timer server;
+  EXPECT_EQ(ProbeHttpServer(kTrickle, out, sizeof out, 5000), 0);
+  EXPECT_LT(server.Ms(), 2500u);
+
+  Timer model;
+  EXPECT_EQ(ProbeHttpModel(kTrickle, out, sizeof out, 2000), 0);
+  EXPECT_LT(model.Ms(), 4500u);
+
+  char diag[4096];
+  Timer diagnostics;
+  EXPECT_EQ(ModelDiagnostics(kTrickle, diag, sizeof diag, 1000), 0);
+  EXPECT_LT(diagnostics.Ms(), 3000u);
+}
+
+TEST_F(SvcLab, IcmpPingOfLiveAndDroppingHosts) {
+  const int rtt = IcmpPing(kSsh);
+  EXPECT_GE(rtt, 0);
+  EXPECT_LT(rtt, 200);
+  Timer t;
+  EXPECT_EQ(IcmpPing(kDropping), -1);
+  EXPECT_GE(t.Ms(), 1150u);
+  EXPECT_LT(t.Ms(), 1500u);
+  EXPECT_EQ(IcmpPing("192.168.77"), -1);
+  EXPECT_EQ(IcmpPing(nullptr), -1);
+}
+
+}  // namespace
+}  // namespace tarvolis

@@ -1,0 +1,41 @@
+# Hosts for the service probes and the operating-system guess (192.168.77.90-.99).
+
+# Writes a small responder script into device NAME's conf folder and prints its path.
+svc_script() {
+  local name=$1 file=$2 body=$3
+  local path
+  path=$(lab_dir "$name")/$file
+  printf '%s\n' "$body" >"$path"
+  echo "$path"
+}
+
+# svctuya: a Tuya-like responder on 6668 that waits for the 24-byte heartbeat and answers with a
+# 55AA frame whose payload names version 3.3; a text banner on TCP 8081.
+lab_device svctuya 192.168.77.90 d8:1f:12:5a:77:90
+lab_socat_exec svctuya 6668 "$(svc_script svctuya tuya.sh \
+  "head -c 24 >/dev/null
+printf '\\000\\000\\125\\252\\000\\000\\000\\001\\000\\000\\000\\011\\000\\000\\000\\030{\"v\":\"3.3\",\"t\":17}\\000\\000\\000\\000\\000\\000\\252\\125'
+sleep 1")"
+lab_socat_tcp svctuya 8081 'DEVICE-CONSOLE v1.2\r\nready\r\n'
+
+# svcquiet: services that accept and never say a word (6668, 22, 80); on 8081 a greeting of 40
+# printable and 20 control bytes.
+lab_device svcquiet 192.168.77.91 24:0a:c4:5a:77:91
+svc_quiet=$(svc_script svcquiet quiet.sh 'exec cat >/dev/null')
+for p in 6668 22 80; do lab_socat_exec svcquiet "$p" "$svc_quiet"; done
+lab_socat_tcp svcquiet 8081 "$(printf 'A%.0s' $(seq 40))$(printf '\\x01%.0s' $(seq 20))"
+
+# svcweb: a device page on 80 (every path) with a Server header, a model header and a NAS model
+# wrapped in CDATA.
+lab_device svcweb 192.168.77.92 00:08:9b:5a:77:92
+lab_socat_tcp svcweb 80 'HTTP/1.1 200 OK\r\nServer: DevBox/2.1\r\nX-Device-Model: IPC-200\r\nContent-Type: text/xml\r\nConnection: close\r\n\r\n<root><device><modelName><![CDATA[TS-453D]]></modelName></device></root>\r\n'
+
+# svcwin: a Windows-like host (TTL 128) with the RPC and SMB ports open.
+lab_device svcwin 192.168.77.93 00:15:5d:5a:77:93 128
+svc_accept=$(svc_script svcwin accept.sh 'exec cat >/dev/null')
+for p in 135 445; do lab_socat_exec svcwin "$p" "$svc_accept"; done
+
+# svcnas: a Linux NAS (TTL 64) with SMB and SSH open.
+lab_device svcnas 192.168.77.94 00:11:32:5a:77:94
+svc_nas=$(svc_script svcnas accept.sh 'exec cat >/dev/null')
+for p in 445 22; do lab_socat_exec svcnas "$p" "$svc_nas"; done
