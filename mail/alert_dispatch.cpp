@@ -84,12 +84,10 @@ Text WithoutControls(TextView text) {
 // ---- Engine and settings ------------------------------------------------------------------------
 
 AlertMailEngine DefaultAlertMailEngine() {
-  AlertMailEngine engine;
-  engine.SendMail = smtp_send_native;
-  engine.CheckBlacklist = email_blacklist_check_native;
-  engine.CurrentDay = email_current_day_native;
-  engine.StartThread = StartDetachedThread;
-  return engine;
+  return AlertMailEngine{.SendMail = smtp_send_native,
+                         .CheckBlacklist = email_blacklist_check_native,
+                         .CurrentDay = email_current_day_native,
+                         .StartThread = StartDetachedThread};
 }
 
 void SetAlertMailEngine(const AlertMailEngine& engine) { Engine() = engine; }
@@ -261,7 +259,8 @@ void HandleBlacklistResult() {
     checked = m.BlacklistCheckedEmail;
   }
   if (code == 1) {
-    // A failed write is skipped; the queue is emptied all the same.
+    // Blocked at once for this run, so that no alert slips out should the write fail.
+    MarkRecipientListed();
     WriteBlockState(Today());
     ClearAlertQueue();
   } else if (code == 0) {
@@ -326,11 +325,10 @@ void ResetAlertMailForTest() {
     ScopedLock lock(Mutexes().MailMutex);
     Mail() = MailState();
   }
-  AlertMailEngine offline = DefaultAlertMailEngine();
-  offline.SendMail = SendNothing;
-  offline.CheckBlacklist = CheckNothing;
-  offline.CurrentDay = DayFromClock;
-  Engine() = offline;
+  Engine() = AlertMailEngine{.SendMail = SendNothing,
+                             .CheckBlacklist = CheckNothing,
+                             .CurrentDay = DayFromClock,
+                             .StartThread = StartDetachedThread};
   SettingsOverride() = nullptr;
 }
 

@@ -1,5 +1,6 @@
 #include "mail/alert_queue.h"
 
+#include <atomic>
 #include <utility>
 
 #include "core/alert_arming.h"
@@ -47,7 +48,21 @@ void ClearAlertQueue() {
   AlertQueue().AlertQueueCount = 0;
 }
 
-bool RecipientBlocked() { return FileType(Paths().ServiceStatePath) == kFileRegular; }
+namespace {
+
+// Read by the registering threads without a lock.
+std::atomic<bool>& ListedThisRun() {
+  static std::atomic<bool>* const listed = new std::atomic<bool>(false);
+  return *listed;
+}
+
+}  // namespace
+
+bool RecipientBlocked() {
+  return ListedThisRun().load() || FileType(Paths().ServiceStatePath) == kFileRegular;
+}
+
+void MarkRecipientListed() { ListedThisRun() = true; }
 
 Text DeviceKeyOrIp(TextView mac, TextView hostNames, TextView ip) {
   Text key = DeviceKey(mac, hostNames);
@@ -84,6 +99,9 @@ void QueueAlertForDevice(int32_t slot) {
   q.AlertQueueCount = row + 1;
 }
 
-void ResetAlertQueueForTest() { AlertQueue() = AlertQueueState(); }
+void ResetAlertQueueForTest() {
+  AlertQueue() = AlertQueueState();
+  ListedThisRun() = false;
+}
 
 }  // namespace tarvolis

@@ -42,9 +42,11 @@ QueuedAlert TakeOldestAlert();
 // Discards every waiting alert. Takes MailMutex itself.
 void ClearAlertQueue();
 
-// True when the block state file exists (the recipient was found on the block list); a folder
-// of that name does not count.
+// True when the recipient was found on the block list: the block state file exists (a folder
+// of that name does not count), or a listed result came in during this run.
 bool RecipientBlocked();
+// Records a listed result for the rest of the run, also when its state file cannot be written.
+void MarkRecipientListed();
 
 // The queue key of a device: its DeviceKey, or "IP:" and the trimmed address when it has none;
 // upper-cased.
@@ -59,7 +61,7 @@ void MaybeQueueAlert(int32_t slot);
 // waiting or the queue is full. The caller holds StatusMutex.
 void QueueAlertForDevice(int32_t slot);
 
-// Tests: empties the queue. Only while no other thread touches it.
+// Tests: empties the queue and forgets a listed result of this run. Only while no other thread touches it.
 void ResetAlertQueueForTest();
 
 }  // namespace tarvolis

@@ -178,6 +178,21 @@ TEST_F(AlertDispatchTest, AListedRecipientStopsEveryAlertForGood) {
   EXPECT_EQ(CheckCount(), 1u);
 }
 
+TEST_F(AlertDispatchTest, AListedResultBlocksTheRunEvenWhenItsFileCannotBeWritten) {
+  std::filesystem::remove_all(folder_ / "CACHE");
+  InsertDevice(u"192.168.77.20", u"", u"");
+  RunCheck(1);
+  EXPECT_EQ(FileType(Paths().ServiceStatePath), kFileNone);
+  EXPECT_EQ(QueueCount(), 0);
+  InsertDevice(u"192.168.77.21", u"", u"");
+  EXPECT_EQ(QueueCount(), 0);
+  AdvanceFakeClock(3600000);
+  Frame();
+  RunPendingJobs();
+  EXPECT_EQ(CheckCount(), 1u);
+  EXPECT_EQ(SentCount(), 0u);
+}
+
 TEST_F(AlertDispatchTest, TheRecipientIsCheckedEvenWithAlertsSwitchedOff) {
   EmailAlertEnabled() = 0;
   ScheduleBlacklistCheck();

@@ -151,12 +151,10 @@ class AlertFixture : public testing::Test {
 
   // The fake engine and this test's settings; again after a reset of the mail state.
   void InstallFakeMail() {
-    AlertMailEngine engine;
-    engine.SendMail = FakeSend;
-    engine.CheckBlacklist = FakeCheckBlacklist;
-    engine.CurrentDay = FakeDay;
-    engine.StartThread = FakeStartThread;
-    SetAlertMailEngine(engine);
+    SetAlertMailEngine(AlertMailEngine{.SendMail = FakeSend,
+                                       .CheckBlacklist = FakeCheckBlacklist,
+                                       .CurrentDay = FakeDay,
+                                       .StartThread = FakeStartThread});
     SetAlertMailSettingsForTest(&settings_);
   }
 
