@@ -5,12 +5,11 @@
 #include <curl/curl.h>
 #include <openssl/ssl.h>
 
-#include <algorithm>
-#include <cstring>
 #include <ctime>
 #include <mutex>
 
 #include "core/installation_settings.h"
+#include "mail/smtp_tls.h"
 
 namespace tarvolis::mail {
 
@@ -84,17 +83,11 @@ CURLcode AddCaFile(CURL*, void* sslCtx, void* user) {
   return CURLE_OK;
 }
 
-void CopyMessage(std::string_view text, char* buffer, int size) {
-  if (!buffer || size < 1) return;
-  size_t n = std::min(text.size(), static_cast<size_t>(size) - 1);
-  std::memcpy(buffer, text.data(), n);
-  buffer[n] = '\0';
-}
-
 // Runs the download; the message for the failure, or empty when the list was read.
 std::string Fetch(Download& d, const std::string& url) {
   CURLU* parsed = curl_url();
-  CURLUcode uc = parsed ? curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) : CURLUE_OUT_OF_MEMORY;
+  CURLUcode uc =
+      parsed ? curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) : CURLUE_OUT_OF_MEMORY;
   curl_url_cleanup(parsed);
   if (uc != CURLUE_OK) return "WinHttpCrackUrl fallita: " + std::to_string(uc);
 
@@ -147,7 +140,7 @@ int BlacklistCheck(const char* url, const char* email, char* message, int messag
   std::string address = NormalizeMailLine(email ? email : "");
   std::string target = url ? url : "";
   if (target.empty() || address.empty()) {
-    CopyMessage("URL o email blacklist non validi", message, messageSize);
+    CopyToCallerBuffer("URL o email blacklist non validi", message, messageSize);
     return 255;
   }
   Download d;
@@ -155,14 +148,14 @@ int BlacklistCheck(const char* url, const char* email, char* message, int messag
   std::string failure = Fetch(d, target);
   if (d.curl) curl_easy_cleanup(d.curl);
   if (!failure.empty()) {
-    CopyMessage(failure, message, messageSize);
+    CopyToCallerBuffer(failure, message, messageSize);
     return 255;
   }
   if (ListHoldsAddress(d.body, address)) {
-    CopyMessage("Email presente nella blacklist remota", message, messageSize);
+    CopyToCallerBuffer("Email presente nella blacklist remota", message, messageSize);
     return 1;
   }
-  CopyMessage("Controllo blacklist completato: email non presente", message, messageSize);
+  CopyToCallerBuffer("Controllo blacklist completato: email non presente", message, messageSize);
   return 0;
 }
 

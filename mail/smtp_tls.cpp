@@ -79,8 +79,8 @@ std::optional<SmtpReply> TakeSmtpReply(std::string_view input) {
     pos = lf + 1;
     if (line.size() > 3 && line[3] != '-') {
       SmtpReply reply;
-      bool digits = std::all_of(line.begin(), line.begin() + 3,
-                                [](char c) { return c >= '0' && c <= '9'; });
+      bool digits =
+          std::all_of(line.begin(), line.begin() + 3, [](char c) { return c >= '0' && c <= '9'; });
       if (digits) reply.code = (line[0] - '0') * 100 + (line[1] - '0') * 10 + (line[2] - '0');
       std::string_view all = input.substr(0, pos);
       while (!all.empty() && (all.back() == '\r' || all.back() == '\n')) all.remove_suffix(1);
@@ -90,6 +90,13 @@ std::optional<SmtpReply> TakeSmtpReply(std::string_view input) {
     }
   }
   return std::nullopt;
+}
+
+void CopyToCallerBuffer(std::string_view text, char* buffer, int size) {
+  if (!buffer || size < 1) return;
+  size_t n = std::min(text.size(), static_cast<size_t>(size) - 1);
+  std::memcpy(buffer, text.data(), n);
+  buffer[n] = '\0';
 }
 
 namespace {
@@ -211,9 +218,9 @@ bool MailSession::Handshake(const char* server, const std::string& caFile) {
   bool isIp = inet_pton(AF_INET, server, ip) == 1 || inet_pton(AF_INET6, server, ip) == 1;
   X509_VERIFY_PARAM* param = SSL_get0_param(ssl_);
   X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
-  bool named = isIp ? X509_VERIFY_PARAM_set1_ip_asc(param, server) == 1
-                    : SSL_set1_host(ssl_, server) == 1 &&
-                          SSL_set_tlsext_host_name(ssl_, server) == 1;
+  bool named =
+      isIp ? X509_VERIFY_PARAM_set1_ip_asc(param, server) == 1
+           : SSL_set1_host(ssl_, server) == 1 && SSL_set_tlsext_host_name(ssl_, server) == 1;
   if (!named) {
     Log("ERRORE avvio TLS: " + std::to_string(ERR_get_error()));
     return false;
@@ -299,13 +306,6 @@ bool MailSession::Command(std::string_view command, int expected, int second, co
   return Send(line) && ReadReply(expected, second);
 }
 
-void CopyLog(const std::string& log, char* buffer, int size) {
-  if (!buffer || size < 1) return;
-  size_t n = std::min(log.size(), static_cast<size_t>(size) - 1);
-  std::memcpy(buffer, log.data(), n);
-  buffer[n] = '\0';
-}
-
 bool Dialogue(MailSession& s, const char* server, int port, const std::string& sender,
               const std::string& password, const std::string& recipient, const char* subject,
               const char* body, const std::string& caFile) {
@@ -338,13 +338,13 @@ int SmtpSend(const char* server, int port, const char* sender, const char* passw
              const char* recipient, const char* subject, const char* body, char* logBuffer,
              int logSize, const std::string& caFile) {
   if (!server || !sender || !password || !recipient || !subject || !body) {
-    CopyLog("", logBuffer, logSize);
+    CopyToCallerBuffer("", logBuffer, logSize);
     return 0;
   }
   std::string user(sender), secret(password);
   MailSession session({user, secret, Base64Encode(user), Base64Encode(secret)});
   bool sent = Dialogue(session, server, port, user, secret, recipient, subject, body, caFile);
-  CopyLog(session.log(), logBuffer, logSize);
+  CopyToCallerBuffer(session.log(), logBuffer, logSize);
   return sent ? 1 : 0;
 }
 

@@ -59,6 +59,10 @@ struct SmtpReply {
 // byte is not "-" ends it), or nothing while it is still incomplete.
 std::optional<SmtpReply> TakeSmtpReply(std::string_view input);
 
+// Copies text into a caller's buffer of size bytes: cut to size - 1 bytes and NUL-terminated;
+// nothing when buffer is null or size below 1.
+void CopyToCallerBuffer(std::string_view text, char* buffer, int size);
+
 // Replies longer than this are refused: a server cannot make the client collect lines for ever.
 inline constexpr size_t kMaxSmtpReply = 65536;
 

@@ -82,8 +82,8 @@ TEST(MailBlacklistLab, ClearHttpAndUncheckedCertificatesAreRefused) {
 
 TEST(MailBlacklistLab, SilentServerEndsWithinTheTimeLimit) {
   auto start = std::chrono::steady_clock::now();
-  Checked got = Check("https://list.mail.lab:8443/black.txt", "listed@mail.lab",
-                      test::MailLabCaFile());
+  Checked got =
+      Check("https://list.mail.lab:8443/black.txt", "listed@mail.lab", test::MailLabCaFile());
   auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_EQ(got.result, 255);
   EXPECT_EQ(got.message.rfind("Download blacklist fallito: ", 0), 0u) << got.message;

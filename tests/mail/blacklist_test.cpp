@@ -1,11 +1,11 @@
 // The pure parts of the block-list check: line normalising, the list lookup, the day number, and
 // the argument checks that end the call before any download.
+#include "mail/blacklist.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
-
-#include "mail/blacklist.h"
 
 namespace tarvolis::mail {
 namespace {
@@ -16,9 +16,9 @@ TEST(BlacklistNormalize, MarkBlanksAndCase) {
   } cases[] = {
       {"\xEF\xBB\xBFUser@Mail.IT\r", "user@mail.it"},
       {" \t\v\fA@B\r\n", "a@b"},
-      {"\xEF\xBB", "\xEF\xBB"},                            // a cut mark is kept
-      {"x\xEF\xBB\xBF", "x\xEF\xBB\xBF"},                  // only at the start
-      {"\xC3\x89T\xC3\xA9@X", "\xC3\x89t\xC3\xA9@x"},      // bytes above 127 stay
+      {"\xEF\xBB", "\xEF\xBB"},                        // a cut mark is kept
+      {"x\xEF\xBB\xBF", "x\xEF\xBB\xBF"},              // only at the start
+      {"\xC3\x89T\xC3\xA9@X", "\xC3\x89t\xC3\xA9@x"},  // bytes above 127 stay
       {"a b@C", "a b@c"},
       {"   ", ""},
   };
@@ -33,23 +33,25 @@ TEST(BlacklistLookup, LinesMatchWholeAfterNormalising) {
     const char* email;
     bool listed;
   } cases[] = {
-      {"mixed@case.it", true}, {"last@x.it", true},   {"skip@x.it", false},
-      {"also@x.it", false},    {"sub@x.it", false},   {"x.it", false},
-      {"# header", false},
+      {"mixed@case.it", true}, {"last@x.it", true}, {"skip@x.it", false}, {"also@x.it", false},
+      {"sub@x.it", false},     {"x.it", false},     {"# header", false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(ListHoldsAddress(list, NormalizeMailLine(c.email)), c.listed) << c.email;
   EXPECT_FALSE(ListHoldsAddress("", "a@b"));
   // The first line carries the mark: it is still an address line.
-  EXPECT_TRUE(ListHoldsAddress("\xEF\xBB\xBF" "A@B\n", "a@b"));
+  EXPECT_TRUE(
+      ListHoldsAddress("\xEF\xBB\xBF"
+                       "A@B\n",
+                       "a@b"));
 }
 
 TEST(BlacklistDay, WholeDaysSinceTheEpoch) {
   struct Case {
     int64_t seconds;
     uint32_t day;
-  } cases[] = {{0, 0},          {86399, 0},          {86400, 1},         {-1, 0},
-               {1798761600, 20819}, {4294967295LL * 86400, 4294967295u}};
+  } cases[] = {{0, 0},  {86399, 0},          {86400, 1},
+               {-1, 0}, {1798761600, 20819}, {4294967295LL * 86400, 4294967295u}};
   for (const Case& c : cases) EXPECT_EQ(DayNumber(c.seconds), c.day) << c.seconds;
   uint32_t today = email_current_day_native();
   EXPECT_GT(today, 20000u);

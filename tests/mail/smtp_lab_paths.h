@@ -2,11 +2,11 @@
 // installation file naming that CA for the tests of the exported entry points.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <string>
-
-#include <unistd.h>
 
 namespace tarvolis::test {
 

@@ -1,6 +1,7 @@
 // The SMTP client against the lab's scripted implicit-TLS server, which records every byte it
 // received after the handshake into a file named after the recipient.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -10,8 +11,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <unistd.h>
 
 #include "mail/smtp_tls.h"
 #include "tests/mail/smtp_lab_paths.h"
@@ -75,8 +74,9 @@ std::string Dialogue(const std::string& recipient, const std::string& data) {
 }
 
 std::string Headers(const std::string& recipient, const std::string& subjectLine) {
-  return std::string("From: <") + kUser + ">\r\nTo: <" + recipient + ">\r\nSubject: " +
-         subjectLine + "\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n";
+  return std::string("From: <") + kUser + ">\r\nTo: <" + recipient +
+         ">\r\nSubject: " + subjectLine +
+         "\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n";
 }
 
 TEST(MailSmtpLab, MessageArrivesExactlyWithDotsDoubledAndOneEnd) {
@@ -88,7 +88,8 @@ TEST(MailSmtpLab, MessageArrivesExactlyWithDotsDoubledAndOneEnd) {
   } cases[] = {
       {"plain", "smtp.mail.lab", ".start\r\nmiddle\r\n..two\r\nend\r\n",
        "..start\r\nmiddle\r\n...two\r\nend\r\n.\r\n"},
-      {"noend", "smtp.mail.lab", "Vendor: \xC3\xA8 caf\xC3\xA9\r\n.", "Vendor: \xC3\xA8 caf\xC3\xA9\r\n..\r\n.\r\n"},
+      {"noend", "smtp.mail.lab", "Vendor: \xC3\xA8 caf\xC3\xA9\r\n.",
+       "Vendor: \xC3\xA8 caf\xC3\xA9\r\n..\r\n.\r\n"},
       {"empty", "smtp.mail.lab", "", ".\r\n"},
       // 251 to RCPT TO is accepted as well; the certificate's IP form is checked by address.
       {"forward", "192.168.77.75", "a\r\n", "a\r\n.\r\n"},
@@ -166,9 +167,9 @@ TEST(MailSmtpLab, UntrustedOrMisnamedServerGetsNothing) {
 TEST(MailSmtpLab, SystemStoreAloneDoesNotTrustTheLabCa) {
   std::string to = Recipient("nocafile");
   std::vector<char> log(4096);
-  EXPECT_EQ(SmtpSend("smtp.mail.lab", 465, kUser, kPassword, to.c_str(), "s", "b", log.data(),
-                     4096, ""),
-            0);
+  EXPECT_EQ(
+      SmtpSend("smtp.mail.lab", 465, kUser, kPassword, to.c_str(), "s", "b", log.data(), 4096, ""),
+      0);
   EXPECT_NE(std::string(log.data()).find("ERRORE handshake/certificato TLS: "), std::string::npos);
 }
 
@@ -177,7 +178,8 @@ TEST(MailSmtpLab, LineBreaksNeverReachTheWire) {
   std::string to = Recipient("subject");
   Sent s = Send("smtp.mail.lab", 465, to, "Nuovo\r\nBcc: evil@mail.lab\n", "b\r\n");
   EXPECT_EQ(s.result, 1) << s.log;
-  EXPECT_EQ(RecordedSession(to), Dialogue(to, Headers(to, "Nuovo  Bcc: evil@mail.lab ") + "b\r\n.\r\n"));
+  EXPECT_EQ(RecordedSession(to),
+            Dialogue(to, Headers(to, "Nuovo  Bcc: evil@mail.lab ") + "b\r\n.\r\n"));
 
   // An address with a line break is refused before anything is sent: no second recipient.
   std::string evil = Recipient("evil");
@@ -228,8 +230,8 @@ TEST(MailSmtpLab, LogIsCutToTheBufferAndOptional) {
   EXPECT_EQ(small[40], 'x');
 
   to = Recipient("nolog");
-  EXPECT_EQ(SmtpSend("smtp.mail.lab", 465, kUser, kPassword, to.c_str(), "s", "b", nullptr,
-                     16384, MailLabCaFile()),
+  EXPECT_EQ(SmtpSend("smtp.mail.lab", 465, kUser, kPassword, to.c_str(), "s", "b", nullptr, 16384,
+                     MailLabCaFile()),
             1);
   EXPECT_FALSE(RecordedSession(to).empty());
 }
@@ -238,8 +240,8 @@ TEST(MailSmtpLab, ExportTakesTheCaFromTheInstallation) {
   test::UseMailLabInstallation();
   std::string to = Recipient("export");
   char log[4096];
-  EXPECT_EQ(smtp_send_native("smtp.mail.lab", 465, kUser, kPassword, to.c_str(), "s", "b\r\n",
-                             log, sizeof log),
+  EXPECT_EQ(smtp_send_native("smtp.mail.lab", 465, kUser, kPassword, to.c_str(), "s", "b\r\n", log,
+                             sizeof log),
             1)
       << log;
   EXPECT_FALSE(RecordedSession(to).empty());

@@ -13,10 +13,16 @@ TEST(SmtpBase64, StandardAlphabetWithPadding) {
   struct Case {
     std::string in, out;
   } cases[] = {
-      {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},       {"foo", "Zm9v"},
-      {"foob", "Zm9vYg=="}, {"foobar", "Zm9vYmFy"}, {std::string("\xFB\xFF\x00", 3), "+/8A"},
+      {"", ""},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="},
+      {"foobar", "Zm9vYmFy"},
+      {std::string("\xFB\xFF\x00", 3), "+/8A"},
       // No line breaks however long the input.
-      {std::string(60, 'a'), [] {
+      {std::string(60, 'a'),
+       [] {
          std::string out;
          for (int i = 0; i < 20; ++i) out += "YWFh";
          return out;
@@ -37,7 +43,7 @@ TEST(SmtpDataBlock, DotsDoubledAndEndedOnce) {
       {"x\r\n", "x\r\n.\r\n"},
       {".", "..\r\n.\r\n"},
       {"a\r\n.\r\nb", "a\r\n..\r\nb\r\n.\r\n"},  // a lone "." line never ends the data early
-      {"a\n.b\r.c", "a\n..b\r.c\r\n.\r\n"},       // only after LF; line ends are not converted
+      {"a\n.b\r.c", "a\n..b\r.c\r\n.\r\n"},      // only after LF; line ends are not converted
       {"a.\r\n..\r\n", "a.\r\n...\r\n.\r\n"},
       {"x\r", "x\r\r\n.\r\n"},
   };
@@ -65,9 +71,9 @@ TEST(SmtpReplyParse, LinesCollectedUntilTheLastOne) {
       {"220 ready\r\n", true, 220, "220 ready", 11},
       {"250-a\r\n250-b\r\n250 c\r\nNEXT", true, 250, "250-a\r\n250-b\r\n250 c", 21},
       {"250-a\r\n250-b\r\n", false, 0, "", 0},  // continuation lines only: wait for more
-      {"250 partial", false, 0, "", 0},          // no LF yet
+      {"250 partial", false, 0, "", 0},         // no LF yet
       {"", false, 0, "", 0},
-      {"250\r\n", true, 250, "250", 5},          // fourth byte CR: a last line
+      {"250\r\n", true, 250, "250", 5},               // fourth byte CR: a last line
       {"25\n354 go\n", true, 354, "25\n354 go", 10},  // a line of 3 bytes or fewer is skipped over
       {"2x0 odd\r\n", true, 0, "2x0 odd", 9},         // not three digits: no code
       {"550 no\n", true, 550, "550 no", 7},           // bare LF ends a line too
@@ -102,7 +108,8 @@ TEST(SmtpSendArguments, RefusedBeforeAnyConnection) {
   struct Case {
     const char* sender;
     const char* recipient;
-  } cases[] = {{"a@b.c\r\nRCPT TO:<x@y.z>", "d@e.f"}, {"a@b.c", "d@e.f>\nDATA"}, {"a@b.c", "d@e.f\t"}};
+  } cases[] = {
+      {"a@b.c\r\nRCPT TO:<x@y.z>", "d@e.f"}, {"a@b.c", "d@e.f>\nDATA"}, {"a@b.c", "d@e.f\t"}};
   for (const Case& c : cases) {
     std::memset(log, 'x', sizeof log);
     EXPECT_EQ(SmtpSend("mail.invalid", 465, c.sender, "secret-pw", c.recipient, "s", "b", log,

@@ -25,8 +25,9 @@ openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=smtp.mail.lab" \
   -addext "subjectAltName=DNS:smtp.mail.lab,IP:192.168.77.75" \
   -keyout "$mail_pki/untrusted.key" -out "$mail_pki/untrusted.pem" 2>/dev/null
 
-lab_daemon mailsmtp /usr/bin/python3 "$mail_fixtures/smtp_server.py" "$(lab_dir mailsmtp)/sessions" \
-  465 "$mail_pki/server.pem" "$mail_pki/server.key" 2465 "$mail_pki/untrusted.pem" "$mail_pki/untrusted.key"
+lab_daemon mailsmtp /usr/bin/python3 "$mail_fixtures/smtp_server.py" \
+  "$(lab_dir mailsmtp)/sessions" 465 "$mail_pki/server.pem" "$mail_pki/server.key" \
+  2465 "$mail_pki/untrusted.pem" "$mail_pki/untrusted.key"
 lab_wait_tcp mailsmtp 465
 lab_wait_tcp mailsmtp 2465
 lab_daemon maillist /usr/bin/python3 "$mail_fixtures/list_server.py" "$mail_pki/server.pem" \
