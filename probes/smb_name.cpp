@@ -72,12 +72,13 @@ bool UsableComputerName(const std::string& s) {
   return !(digitsAndDots && std::count(s.begin(), s.end(), '.') <= 3);
 }
 
-// The field [offset, offset+length) of a message of size r, or empty when length is 0 or the
-// field does not lie wholly inside the message.
-std::string_view MessageField(const uint8_t* msg, size_t r, uint32_t offset, uint16_t length) {
-  ByteReader rd(msg, r);
+// The field [offset, offset+length) of the message starting at reply[start], or empty when length
+// is 0 or the field does not lie wholly inside the reply.
+std::string_view MessageField(const uint8_t* reply, size_t length, size_t start, uint32_t offset,
+                              uint16_t fieldLength) {
+  ByteReader rd(reply, length);
   std::string_view v;
-  if (length == 0 || !rd.Seek(offset) || !rd.View(v, length)) return {};
+  if (fieldLength == 0 || !rd.Seek(start + offset) || !rd.View(v, fieldLength)) return {};
   return v;
 }
 
@@ -132,31 +133,36 @@ std::array<uint8_t, 124> Smb2SessionSetupRequest() {
 
 bool SmbChallengeName(const uint8_t* reply, size_t length, std::string* name) {
   name->clear();
-  static constexpr uint8_t kChallengeStart[9] = {'N', 'T', 'L', 'M', 'S', 'S', 'P', 0, 2};
+  // The signature "NTLMSSP\0" and message type 2, at the first position that leaves 13 bytes.
+  static constexpr std::string_view kChallengeStart("NTLMSSP\0\2", 9);
   if (!reply || length < 13) return false;
   size_t at = 0;
-  while (at + 13 <= length && std::memcmp(reply + at, kChallengeStart, 9) != 0) ++at;
-  if (at + 13 > length) return false;
+  for (;; ++at) {
+    if (at + 13 > length) return false;
+    ByteReader probe(reply, length, at);
+    std::string_view sig;
+    if (probe.View(sig, kChallengeStart.size()) && sig == kChallengeStart) break;
+  }
 
-  const uint8_t* msg = reply + at;
-  const size_t r = length - at;
-  if (r < 48) return false;
-  ByteReader head(msg, r);
+  // The challenge runs from at to the end of the reply; its fixed head is 48 bytes.
+  if (length - at < 48) return false;
+  ByteReader head(reply, length);
   uint16_t targetLen = 0, infoLen = 0;
   uint32_t targetOff = 0, infoOff = 0;
-  head.Seek(12);
+  head.Seek(at + 12);
   head.U16le(targetLen);
-  head.Seek(16);
+  head.Seek(at + 16);
   head.U32le(targetOff);
-  head.Seek(40);
+  head.Seek(at + 40);
   head.U16le(infoLen);
-  head.Seek(44);
+  head.Seek(at + 44);
   head.U32le(infoOff);
   if (!head.ok()) return false;
 
-  const std::string target = PrintableFromUtf16(MessageField(msg, r, targetOff, targetLen));
+  const std::string target =
+      PrintableFromUtf16(MessageField(reply, length, at, targetOff, targetLen));
   std::string netbios, dns;
-  const std::string_view info = MessageField(msg, r, infoOff, infoLen);
+  const std::string_view info = MessageField(reply, length, at, infoOff, infoLen);
   if (info.size() > 3) {
     // Attribute-value pairs: id, value length, value. Id 0 ends the list; a value running past
     // the block ends it too.

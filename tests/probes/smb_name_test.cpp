@@ -165,6 +165,9 @@ std::vector<NameCase> NameCases() {
   cases.push_back({"empty netbios falls to dns",
                    Names("WORKGROUP", Cat({Pair(1, {}), Pair(3, Utf16("nas")), kEnd})), "nas"});
   cases.push_back({"no pairs falls to target", Names("FILESRV", {}), "FILESRV"});
+  cases.push_back({"pairs behind the end marker are not read",
+                   Names("TGT", Cat({Pair(2, Utf16("DOM")), kEnd, Pair(1, Utf16("AFTER"))})),
+                   "TGT"});
   cases.push_back({"first netbios pair wins",
                    Names("T", Cat({Pair(1, Utf16("FIRST")), Pair(1, Utf16("SECOND")), kEnd})),
                    "FIRST"});
