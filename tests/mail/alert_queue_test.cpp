@@ -146,7 +146,7 @@ TEST_F(AlertQueueTest, TheGateArmsAlertsOnlyTwentySecondsIntoCycleTwo) {
     bool armed;
   };
   const Case cases[] = {
-      {2, kStart, 19999, false}, {2, kStart, 20000, true}, {2, 0, 50000, false},
+      {2, kStart, 19999, false}, {2, kStart, 20000, true},  {2, 0, 50000, false},
       {1, 0, 50000, false},      {3, kStart, 20000, false}, {3, kStart, 900000, false},
   };
   for (const Case& c : cases) {
