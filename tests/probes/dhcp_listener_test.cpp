@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -152,6 +154,42 @@ TEST(DhcpRequestParse, ReadsNothingBeyondTheGivenLength) {
   EXPECT_STREQ(r.hostName, "inside");
   EXPECT_STREQ(r.vendorClass, "");
   EXPECT_FALSE(ParseDhcpRequest(nullptr, 300, &r));
+}
+
+Bytes Fixture(const char* name) {
+  std::ifstream in(std::string(TARVOLIS_FIXTURES) + "/listen/" + name, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Captured from the lab's busybox client: a DISCOVER and the REQUEST of the offered address.
+TEST(DhcpRequestParse, ReadsCapturedClientMessagesAndEveryCutOfThem) {
+  const Bytes discover = Fixture("udhcpc_discover.bin");
+  const Bytes request = Fixture("udhcpc_request.bin");
+  ASSERT_EQ(discover.size(), 300u);
+  ASSERT_EQ(request.size(), 304u);
+  const unsigned char mac[6] = {0xF0, 0x18, 0x98, 0x11, 0x77, 0x11};
+  DhcpRequest r;
+  ASSERT_TRUE(ParseDhcpRequest(discover.data(), discover.size(), &r));
+  EXPECT_EQ(r.messageType, 1);
+  EXPECT_EQ(std::memcmp(r.mac, mac, 6), 0);
+  EXPECT_EQ(r.ip, 0u);
+  EXPECT_STREQ(r.hostName, "lab-dhcp11");
+  EXPECT_STREQ(r.vendorClass, "LabVendor 11");
+  ASSERT_TRUE(ParseDhcpRequest(request.data(), request.size(), &r));
+  EXPECT_EQ(r.messageType, 3);
+  EXPECT_EQ(r.ip, Addr(192, 168, 77, 123));
+  EXPECT_STREQ(r.hostName, "lab-dhcp11");
+
+  // A cut message never yields part of a text: each option counts whole or not at all.
+  for (size_t cut = 0; cut <= request.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    const Bytes part(request.begin(), request.begin() + static_cast<std::ptrdiff_t>(cut));
+    const bool kept = ParseDhcpRequest(part.data(), part.size(), &r);
+    ASSERT_EQ(kept, cut >= 244);
+    if (!kept) continue;
+    EXPECT_TRUE(r.hostName == std::string("") || r.hostName == std::string("lab-dhcp11"));
+    EXPECT_TRUE(r.vendorClass == std::string("") || r.vendorClass == std::string("LabVendor 11"));
+  }
 }
 
 class DhcpNames : public ::testing::Test {
