@@ -226,21 +226,23 @@ bool MailSession::Handshake(const char* server, const std::string& caFile) {
     return false;
   }
   ERR_clear_error();
+  errno = 0;
   int rc = SSL_connect(ssl_);
   long verify = SSL_get_verify_result(ssl_);
-  if (rc != 1 || verify != X509_V_OK) {
-    std::string reason;
-    if (verify != X509_V_OK)
-      reason = std::to_string(verify) + " (" + X509_verify_cert_error_string(verify) + ")";
-    else if (unsigned long e = ERR_get_error(); e != 0)
-      reason = ERR_error_string(e, nullptr);
-    else
-      reason = "socket " + SocketError();
-    Log("ERRORE handshake/certificato TLS: " + reason);
-    return false;
+  if (rc == 1 && verify == X509_V_OK) {
+    Log("Handshake TLS e certificato completati");
+    return true;
   }
-  Log("Handshake TLS e certificato completati");
-  return true;
+  int err = SSL_get_error(ssl_, rc);
+  if (verify != X509_V_OK)
+    Log("ERRORE handshake/certificato TLS: " + std::to_string(verify) + " (" +
+        X509_verify_cert_error_string(verify) + ")");
+  else if (err == SSL_ERROR_SYSCALL || err == SSL_ERROR_WANT_READ || err == SSL_ERROR_WANT_WRITE)
+    Log("ERRORE socket durante handshake TLS: " + SocketError());  // closed, or the time-out
+  else
+    Log(std::string("ERRORE handshake/certificato TLS: ") +
+        ERR_error_string(ERR_get_error(), nullptr));
+  return false;
 }
 
 bool MailSession::Send(std::string_view bytes) {

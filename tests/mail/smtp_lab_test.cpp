@@ -164,6 +164,18 @@ TEST(MailSmtpLab, UntrustedOrMisnamedServerGetsNothing) {
   }
 }
 
+TEST(MailSmtpLab, SilentServerEndsAfterTheSocketTimeOut) {
+  // The list server's port 8443 accepts connections and never says a word.
+  auto start = std::chrono::steady_clock::now();
+  Sent s = Send("list.mail.lab", 8443, Recipient("silent"), "s", "b\r\n");
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(s.result, 0);
+  EXPECT_NE(s.log.find("[EMAIL SMTP] ERRORE socket durante handshake TLS: "), std::string::npos)
+      << s.log;
+  EXPECT_GT(seconds, 25.0);
+  EXPECT_LT(seconds, 40.0);
+}
+
 TEST(MailSmtpLab, SystemStoreAloneDoesNotTrustTheLabCa) {
   std::string to = Recipient("nocafile");
   std::vector<char> log(4096);
