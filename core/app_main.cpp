@@ -40,6 +40,7 @@
 #include "resources/resources.h"
 #include "screen/button_bar.h"
 #include "screen/dialogs.h"
+#include "screen/test_fixture.h"
 #include "screen/main_screen.h"
 
 namespace tarvolis {
@@ -262,7 +263,7 @@ void RunFrames(MainLoopState& loop) {
     DispatchAlertQueue();
     DrawMainScreen();
     DrawProgressBar(done, Shared().ScanTotal.load());
-    if (!Shared().Paused.load()) DrawScanStallPanel();
+    DrawStallPanelUnlessPaused();
     Flip();
     if (!AnyWorkerRunning(loop)) return;
     SleepMs(15);
@@ -276,7 +277,8 @@ void EndCycle(MainLoopState& loop) {
   loop.workers.clear();
   SharedState& s = Shared();
   s.ScanRunning = false;
-  if ((s.LargeLayoutRequest.load() || Devices().DeviceCount.load() > 40) && !s.LargeLayout.load())
+  if ((s.LargeLayoutRequest.load() || Devices().DeviceCount.load() > kLargeLayoutDeviceThreshold) &&
+      !s.LargeLayout.load())
     EnterLargeLayout();
   AddMulticastOnlyDevices();
   AgeDevicesAtCycleEnd();
@@ -391,6 +393,8 @@ void ApplicationMain() {
   if (started.exchange(true)) return;
   StartUp();
   ExitIfTerminationRequested();
+  // The screen tests show a fixed device table instead of scanning (TARVOLIS_TEST_FIXTURE).
+  RunTestFixtureIfRequested();
   MainLoopState loop;
   for (;;) RunCycle(loop);
 }

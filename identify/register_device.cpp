@@ -22,13 +22,11 @@
 #include "mail/alert_queue.h"
 #include "platform/clock.h"
 #include "platform/files.h"
-#include "screen/button_bar.h"
 
 namespace tarvolis {
 
 namespace {
 
-constexpr int32_t kLargeLayoutThreshold = 40;
 constexpr int64_t kDeviceLimitWarningMs = 8000;
 constexpr int32_t kGatewayType = 20;
 
@@ -368,12 +366,7 @@ void InsertSlot(TDeviceInfo& info, const Text& key, Observation& obs, int32_t al
 
   RegisterDevice(info, alive, neighbourState);
 
-  if (d.DeviceCount.load() > kLargeLayoutThreshold && !g.LargeLayout.load()) {
-    if (g.ScanRunning.load())
-      g.LargeLayoutRequest = true;
-    else
-      EnterLargeLayout();
-  }
+  CheckLargeLayout();
   QueueSound(g.AlertArmed.load() ? Assets().SoundNewDevice : Assets().SoundClick);
 }
 
