@@ -8,12 +8,14 @@
 #include <openssl/evp.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <vector>
 
@@ -115,6 +117,37 @@ size_t FindNoCase(std::string_view haystack, std::string_view needle, size_t fro
   }
   return std::string_view::npos;
 }
+
+// Keeps SIGPIPE from ending the process when the server closes while data is still being sent
+// (the write then fails with EPIPE): blocked for this thread during the call, and a SIGPIPE
+// raised meanwhile is taken before the mask is restored.
+class SigpipeBlock {
+ public:
+  SigpipeBlock() {
+    sigemptyset(&pipe_);
+    sigaddset(&pipe_, SIGPIPE);
+    sigset_t pending;
+    sigpending(&pending);
+    wasPending_ = sigismember(&pending, SIGPIPE) == 1;
+    blocked_ = pthread_sigmask(SIG_BLOCK, &pipe_, &old_) == 0;
+  }
+  ~SigpipeBlock() {
+    if (!blocked_) return;
+    if (!wasPending_) {
+      timespec none{0, 0};
+      while (sigtimedwait(&pipe_, nullptr, &none) == SIGPIPE) {
+      }
+    }
+    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+  }
+  SigpipeBlock(const SigpipeBlock&) = delete;
+  SigpipeBlock& operator=(const SigpipeBlock&) = delete;
+
+ private:
+  sigset_t pipe_{}, old_{};
+  bool wasPending_ = false;
+  bool blocked_ = false;
+};
 
 class MailSession {
  public:
@@ -343,6 +376,7 @@ int SmtpSend(const char* server, int port, const char* sender, const char* passw
     CopyToCallerBuffer("", logBuffer, logSize);
     return 0;
   }
+  SigpipeBlock noSigpipe;
   std::string user(sender), secret(password);
   MailSession session({user, secret, Base64Encode(user), Base64Encode(secret)});
   bool sent = Dialogue(session, server, port, user, secret, recipient, subject, body, caFile);

@@ -216,12 +216,17 @@ TEST(MailSmtpLab, RefusalsFailAndQuitDoesNotMatter) {
       {"reject", kPassword, 0, "[EMAIL SMTP] ERRORE: risposta SMTP inattesa, codice 550\n"},
       {"badpass", "wrong-password", 0, "[EMAIL SMTP] ERRORE: risposta SMTP inattesa, codice 535\n"},
       {"dataerr", kPassword, 0, "[EMAIL SMTP] ERRORE: risposta SMTP inattesa, codice 554\n"},
+      // The server closes after its 354: the data that is still being sent fails, and the
+      // broken pipe does not end the process.
+      {"hangup", kPassword, 0, "[EMAIL SMTP] ERRORE socket in scrittura: "},
       // The server closes instead of answering QUIT: the mail was accepted all the same.
       {"noquit", kPassword, 1, "[EMAIL SMTP] ERRORE socket in lettura TLS: "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.local);
-    Sent s = Send("smtp.mail.lab", 465, Recipient(c.local), "s", "b\r\n", kUser, c.password);
+    // A body of 1 MiB: many TLS records, written after the server may have gone.
+    Sent s = Send("smtp.mail.lab", 465, Recipient(c.local), "s", std::string(1 << 20, 'b'), kUser,
+                  c.password);
     EXPECT_EQ(s.result, c.result) << s.log;
     EXPECT_NE(s.log.find(c.logged), std::string::npos) << s.log;
     EXPECT_EQ(s.log.find("wrong-password"), std::string::npos);
