@@ -143,6 +143,7 @@ int BlacklistCheck(const char* url, const char* email, char* message, int messag
     CopyToCallerBuffer("URL o email blacklist non validi", message, messageSize);
     return 255;
   }
+  SigpipeBlock noSigpipe;  // curl asks for no signals, so it leaves SIGPIPE to us
   Download d;
   d.caFile = &caFile;
   std::string failure = Fetch(d, target);

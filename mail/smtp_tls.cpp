@@ -101,6 +101,26 @@ void CopyToCallerBuffer(std::string_view text, char* buffer, int size) {
   buffer[n] = '\0';
 }
 
+SigpipeBlock::SigpipeBlock() {
+  sigemptyset(&pipe_);
+  sigaddset(&pipe_, SIGPIPE);
+  sigset_t pending;
+  sigpending(&pending);
+  wasPending_ = sigismember(&pending, SIGPIPE) == 1;
+  blocked_ = pthread_sigmask(SIG_BLOCK, &pipe_, &old_) == 0;
+}
+
+SigpipeBlock::~SigpipeBlock() {
+  if (!blocked_) return;
+  // A SIGPIPE raised by this call is taken; one that was pending before is left for its owner.
+  if (!wasPending_) {
+    timespec none{0, 0};
+    while (sigtimedwait(&pipe_, nullptr, &none) == SIGPIPE) {
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+}
+
 namespace {
 
 constexpr int kSocketTimeoutMs = 30000;
@@ -117,37 +137,6 @@ size_t FindNoCase(std::string_view haystack, std::string_view needle, size_t fro
   }
   return std::string_view::npos;
 }
-
-// Keeps SIGPIPE from ending the process when the server closes while data is still being sent
-// (the write then fails with EPIPE): blocked for this thread during the call, and a SIGPIPE
-// raised meanwhile is taken before the mask is restored.
-class SigpipeBlock {
- public:
-  SigpipeBlock() {
-    sigemptyset(&pipe_);
-    sigaddset(&pipe_, SIGPIPE);
-    sigset_t pending;
-    sigpending(&pending);
-    wasPending_ = sigismember(&pending, SIGPIPE) == 1;
-    blocked_ = pthread_sigmask(SIG_BLOCK, &pipe_, &old_) == 0;
-  }
-  ~SigpipeBlock() {
-    if (!blocked_) return;
-    if (!wasPending_) {
-      timespec none{0, 0};
-      while (sigtimedwait(&pipe_, nullptr, &none) == SIGPIPE) {
-      }
-    }
-    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
-  }
-  SigpipeBlock(const SigpipeBlock&) = delete;
-  SigpipeBlock& operator=(const SigpipeBlock&) = delete;
-
- private:
-  sigset_t pipe_{}, old_{};
-  bool wasPending_ = false;
-  bool blocked_ = false;
-};
 
 class MailSession {
  public:

@@ -7,6 +7,8 @@
 // no way to turn the check off.
 #pragma once
 
+#include <signal.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,6 +64,21 @@ std::optional<SmtpReply> TakeSmtpReply(std::string_view input);
 // Copies text into a caller's buffer of size bytes: cut to size - 1 bytes and NUL-terminated;
 // nothing when buffer is null or size below 1.
 void CopyToCallerBuffer(std::string_view text, char* buffer, int size);
+
+// Keeps SIGPIPE from ending the process when a server closes while data is still being sent (the
+// write then fails with EPIPE): blocked for this thread while the guard lives.
+class SigpipeBlock {
+ public:
+  SigpipeBlock();
+  ~SigpipeBlock();
+  SigpipeBlock(const SigpipeBlock&) = delete;
+  SigpipeBlock& operator=(const SigpipeBlock&) = delete;
+
+ private:
+  sigset_t pipe_{}, old_{};
+  bool wasPending_ = false;
+  bool blocked_ = false;
+};
 
 // Replies longer than this are refused: a server cannot make the client collect lines for ever.
 inline constexpr size_t kMaxSmtpReply = 65536;
