@@ -105,6 +105,28 @@ bool Connect(const char* ip, int port, int ms, SocketFd* fd) {
   return ConnectTcp(addr, static_cast<uint16_t>(port), ms, fd) == ConnectResult::kConnected;
 }
 
+// The limits of a greet-or-ask exchange.
+struct Exchange {
+  int port;
+  int connectMs;  // wait for the connection
+  int greetMs;    // wait for what the service sends by itself
+  int replyMs;    // wait for the answer to our request
+};
+
+// Connects to ip:port; takes what the service sends first, or else sends request and takes one
+// answer. False when no connection was made; otherwise *got is the byte count (0: silence or a
+// failed send). The socket is closed before returning.
+bool GreetOrAsk(const char* ip, const Exchange& x, const void* request, size_t requestLen,
+                unsigned char* buf, size_t cap, size_t* got) {
+  *got = 0;
+  SocketFd fd;
+  if (!Connect(ip, x.port, x.connectMs, &fd)) return false;
+  *got = ReceiveOnce(fd.get(), buf, cap, x.greetMs);
+  if (*got == 0 && SendAll(fd.get(), request, requestLen, Deadline(x.replyMs)))
+    *got = ReceiveOnce(fd.get(), buf, cap, x.replyMs);
+  return true;
+}
+
 bool HostAddress(const char* ip, uint32_t* addr) { return ParseIpv4(ip, addr) && *addr != 0; }
 
 // The NAS model token of text, "" when none.
@@ -400,17 +422,12 @@ int ProbeHttpServer(const char* ip, char* out, int32_t size, int ms) {
 int ProbeTuya(const char* ip, char* out, int32_t size) {
   if (!out || size < 1) return 0;
   out[0] = 0;
-  SocketFd fd;
-  if (!Connect(ip, kTuyaPort, kTuyaConnectMs, &fd)) return 0;
+  unsigned char heartbeat[24];
+  BuildTuyaHeartbeat(heartbeat);
   unsigned char reply[kTuyaReceiveMax];
-  size_t got = ReceiveOnce(fd.get(), reply, sizeof reply, kTuyaFirstWaitMs);
-  if (got == 0) {
-    unsigned char heartbeat[24];
-    BuildTuyaHeartbeat(heartbeat);
-    if (SendAll(fd.get(), heartbeat, sizeof heartbeat, Deadline(kTuyaReplyWaitMs)))
-      got = ReceiveOnce(fd.get(), reply, sizeof reply, kTuyaReplyWaitMs);
-  }
-  fd.Reset();
+  const Exchange x{kTuyaPort, kTuyaConnectMs, kTuyaFirstWaitMs, kTuyaReplyWaitMs};
+  size_t got = 0;
+  if (!GreetOrAsk(ip, x, heartbeat, sizeof heartbeat, reply, sizeof reply, &got)) return 0;
   CopyOut(out, size, TuyaVerdict(reply, got));
   return 1;
 }
@@ -418,21 +435,16 @@ int ProbeTuya(const char* ip, char* out, int32_t size) {
 int GrabBanner8081(const char* ip, char* out, int32_t size) {
   if (!out || size < 1) return 0;
   out[0] = 0;
-  SocketFd fd;
-  if (!Connect(ip, kBannerPort, kBannerConnectMs, &fd)) return 0;
+  char request[256];
+  const int len = std::snprintf(request, sizeof request,
+                                "GET / HTTP/1.1\r\nHost: %s:8081\r\nConnection: close\r\n"
+                                "User-Agent: LanterixNetwork\r\n\r\n",
+                                ip ? ip : "");
+  const size_t requestLen = static_cast<size_t>(std::clamp(len, 0, static_cast<int>(sizeof request) - 1));
   unsigned char data[kBannerReceiveMax];
-  size_t got = ReceiveOnce(fd.get(), data, sizeof data, kBannerFirstWaitMs);
-  if (got == 0) {
-    char request[256];
-    int len = std::snprintf(request, sizeof request,
-                            "GET / HTTP/1.1\r\nHost: %s:8081\r\nConnection: close\r\n"
-                            "User-Agent: LanterixNetwork\r\n\r\n",
-                            ip);
-    len = std::clamp(len, 0, static_cast<int>(sizeof request) - 1);
-    if (SendAll(fd.get(), request, static_cast<size_t>(len), Deadline(kBannerReplyWaitMs)))
-      got = ReceiveOnce(fd.get(), data, sizeof data, kBannerReplyWaitMs);
-  }
-  fd.Reset();
+  const Exchange x{kBannerPort, kBannerConnectMs, kBannerFirstWaitMs, kBannerReplyWaitMs};
+  size_t got = 0;
+  if (!GreetOrAsk(ip, x, request, requestLen, data, sizeof data, &got)) return 0;
   if (got == 0)
     CopyOut(out, size, kBanner8081SilentText);
   else

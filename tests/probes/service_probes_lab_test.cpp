@@ -1,8 +1,8 @@
 // The service probes against the lab (tools/lab/devices/21-ssh.sh, 22-closed.sh, 23-silent.sh,
-// 24-trickle.sh and 90-services.sh):
-// .21 SSH server, .22 refuses every port, .23 drops every packet, .24 trickles an endless answer
-// on 80; .90 Tuya-like 6668 and a text banner on 8081; .91 silent 6668, 22 and 80, and a mostly
-// binary greeting on 8081; .92 device page with Server and model headers and a NAS model.
+// 24-trickle.sh and 90-services.sh): .21 SSH server, .22 refuses every port, .23 drops every
+// packet, .24 trickles an endless answer on 80; .90 Tuya-like 6668 and a text banner on 8081;
+// .91 silent 6668, 22 and 80, and a mostly binary greeting on 8081; .92 device page with Server
+// and model headers and a NAS model in the page (404 elsewhere).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -117,8 +117,9 @@ TEST_F(SvcLab, HttpModelAndServerOfTheDevicePage) {
   ASSERT_EQ(ModelDiagnostics(kWeb, diag, sizeof diag, 5000), 1);
   const std::string d(diag);
   EXPECT_EQ(d.rfind("CACHE mDNS/UPnP: | TS-453D | IPC-200 | ", 0), 0u) << d;
-  for (const char* line : {"HTTP 80 /cgi-bin/authLogin.cgi MODEL=<![CDATA[TS-453D]]>",
-                           "HTTP 80 /cgi-bin/authLogin.cgi QNAP-TOKEN=TS-453D",
+  for (const char* line : {"HTTP 80 /cgi-bin/authLogin.cgi MODEL=IPC-200",
+                           "HTTP 80 /cgi-bin/authLogin.cgi SERVER=DevBox/2.1",
+                           "HTTP 80 / MODEL=<![CDATA[TS-453D]]>", "HTTP 80 / QNAP-TOKEN=TS-453D",
                            "HTTP 80 / SERVER=DevBox/2.1"})
     EXPECT_NE(d.find(line), std::string::npos) << line << " in " << d;
 }

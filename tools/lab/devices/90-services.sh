@@ -25,10 +25,27 @@ svc_quiet=$(svc_script svcquiet quiet.sh 'exec cat >/dev/null')
 for p in 6668 22 80; do lab_socat_exec svcquiet "$p" "$svc_quiet"; done
 lab_socat_tcp svcquiet 8081 "$(printf 'A%.0s' $(seq 40))$(printf '\\x01%.0s' $(seq 20))"
 
-# svcweb: a device page on 80 (every path) with a Server header, a model header and a NAS model
-# wrapped in CDATA.
+# svcweb: a device page on 80 with a Server header, a model header on every answer and a NAS
+# model wrapped in CDATA in the page (other paths: 404).
 lab_device svcweb 192.168.77.92 00:08:9b:5a:77:92
-lab_socat_tcp svcweb 80 'HTTP/1.1 200 OK\r\nServer: DevBox/2.1\r\nX-Device-Model: IPC-200\r\nContent-Type: text/xml\r\nConnection: close\r\n\r\n<root><device><modelName><![CDATA[TS-453D]]></modelName></device></root>\r\n'
+svc_www=$(lab_dir svcweb)/www
+mkdir -p "$svc_www"
+printf '%s\n' '<root><device><modelName><![CDATA[TS-453D]]></modelName></device></root>' \
+  >"$svc_www/index.html"
+cat >"$(lab_dir svcweb)/conf/lighttpd.conf" <<CONF
+server.modules = ( "mod_setenv" )
+server.document-root = "$svc_www"
+server.port = 80
+server.bind = "0.0.0.0"
+server.tag = "DevBox/2.1"
+server.pid-file = "/run/lighttpd.pid"
+server.errorlog = "$(lab_dir svcweb)/log/lighttpd-error.log"
+index-file.names = ( "index.html" )
+mimetype.assign = ( ".html" => "text/html" )
+setenv.add-response-header = ( "X-Device-Model" => "IPC-200" )
+CONF
+lab_daemon svcweb lighttpd -D -f "$(lab_dir svcweb)/conf/lighttpd.conf"
+lab_wait_tcp svcweb 80
 
 # svcwin: a Windows-like host (TTL 128) with the RPC and SMB ports open.
 lab_device svcwin 192.168.77.93 00:15:5d:5a:77:93 128
