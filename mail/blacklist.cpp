@@ -45,8 +45,8 @@ uint32_t DayNumber(int64_t secondsSinceEpoch) {
 
 namespace {
 
-// Time limits of the download: name lookup and connect (with the TLS handshake) 10 s each; a
-// transfer that moves nothing for 15 s is given up.
+// Time limits of the download: curl bounds name lookup, connect and TLS handshake as one phase,
+// given the two 10 s limits together; a transfer that moves nothing for 15 s is given up.
 constexpr long kConnectTimeoutMs = 20000;
 constexpr long kStallSeconds = 15;
 constexpr long kMaxRedirects = 10;
