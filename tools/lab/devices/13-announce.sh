@@ -11,8 +11,8 @@ import socket, sys, time
 
 own = sys.argv[1]
 sends = []
-for spec in sys.argv[2:]:
-    port, what = spec.split(':', 1)
+for item in sys.argv[2:]:
+    port, what = item.split(':', 1)
     if what.startswith('bytes='):
         data = b'x' * int(what[6:])
     else:
