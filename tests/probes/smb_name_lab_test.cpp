@@ -1,6 +1,6 @@
-// The SMB computer-name probe against the lab (tools/lab/devices/25-29): samba's smbd named
+// The SMB computer-name probe against the lab (tools/lab/devices/25-28): samba's smbd named
 // LABFILER on .25, a scripted peer on .26 whose replies are damaged in turn, a host refusing
-// every connect on .28 and one dropping every packet on .29.
+// every connect on .28 and one dropping every packet on .27.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,7 +15,7 @@ namespace {
 constexpr const char* kFiler = "192.168.77.25";
 constexpr const char* kDamaged = "192.168.77.26";
 constexpr const char* kRefusing = "192.168.77.28";
-constexpr const char* kDropping = "192.168.77.29";
+constexpr const char* kDropping = "192.168.77.27";
 // The damaged peer's kinds of reply, one per connection in turn.
 constexpr int kDamageKinds = 7;
 
