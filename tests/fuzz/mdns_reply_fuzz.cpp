@@ -33,8 +33,8 @@ void CheckRecord(uint32_t ip) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // Replies name random addresses: start again before the table fills.
-  if (tarvolis::HostInfoCount() == 0 || tarvolis::HostInfoCount() > 900)
+  // Replies name random addresses: start again early, so checking every record stays cheap.
+  if (tarvolis::HostInfoCount() == 0 || tarvolis::HostInfoCount() > 64)
     tarvolis::ResetEngineTablesForTest();
   fuzz::Input in(data, size);
   const uint8_t who = in.Byte();
