@@ -38,22 +38,27 @@ std::string LowerCut(const char* text) {
 // The derived facts the rules test.
 struct Derived {
   const OsObservations& o;
-  bool ttlLow, ttlHigh, ttlMid, ios, apple, androidName, amazonName, iotName;
+  bool ttlLow = false, ttlHigh = false, ttlMid = false;
+  bool ios = false, apple = false, androidName = false, amazonName = false, iotName = false;
 };
 
 Derived Derive(const OsObservations& o) {
   const bool reply = o.ttl >= 0;
-  Derived d{o, reply && o.ttl >= 32 && o.ttl <= 80, reply && o.ttl > 160,
-            reply && o.ttl >= 96 && o.ttl <= 160, false, false, false, false, false};
+  Derived d{o};
+  d.ttlLow = reply && o.ttl >= 32 && o.ttl <= 80;
+  d.ttlHigh = reply && o.ttl > 160;
+  d.ttlMid = reply && o.ttl >= 96 && o.ttl <= 160;
   d.ios = o.iosPort || ContainsAny(o.info, {"iphone", "ipad", "ipod"});
-  d.apple = o.appleFlag ||
-            ContainsAny(o.info, {"macbook", "macmini", "macpro", "imac", "appletv", "homepod"}) ||
-            ContainsAny(o.name, {"iphone", "ipad", "macbook", "imac", "appletv", "airport", "homepod",
-                                 "macmini", "mac mini", "mac-mini", "mac pro", "macpro"});
+  d.apple =
+      o.appleFlag ||
+      ContainsAny(o.info, {"macbook", "macmini", "macpro", "imac", "appletv", "homepod"}) ||
+      ContainsAny(o.name, {"iphone", "ipad", "macbook", "imac", "appletv", "airport", "homepod",
+                           "macmini", "mac mini", "mac-mini", "mac pro", "macpro"});
   d.androidName = ContainsAny(o.name, {"android"});
-  d.amazonName = ContainsAny(o.name, {"amazon", "alexa", "echo", "firetv", "fire os", "fireos", "aft"});
-  d.iotName = ContainsAny(o.name, {"shelly", "tasmota", "esp", "sonoff", "tuya", "ewelink", "athom",
-                                   "shellyplus"});
+  d.amazonName =
+      ContainsAny(o.name, {"amazon", "alexa", "echo", "firetv", "fire os", "fireos", "aft"});
+  d.iotName = ContainsAny(
+      o.name, {"shelly", "tasmota", "esp", "sonoff", "tuya", "ewelink", "athom", "shellyplus"});
   return d;
 }
 
@@ -68,7 +73,8 @@ struct OsRule {
 
 // Tried in order; the first rule that holds gives the label.
 constexpr OsRule kOsRules[] = {
-    {[](const Derived& d) { return d.o.smb && (d.o.nfs || d.o.ssh); }, OsGuessLabel::kLinuxNasSamba},
+    {[](const Derived& d) { return d.o.smb && (d.o.nfs || d.o.ssh); },
+     OsGuessLabel::kLinuxNasSamba},
     {[](const Derived& d) { return d.ios; }, OsGuessLabel::kAppleIos},
     {[](const Derived& d) { return d.o.dns && d.ttlHigh; }, OsGuessLabel::kRouterGateway},
     {[](const Derived& d) { return d.o.printer; }, OsGuessLabel::kPrinterRouter},

@@ -29,12 +29,13 @@ struct ModelMarker {
   const char* end;
   bool diagnosticsOnly;
 };
+// Tried in this order; the first pair that matches gives the model.
 constexpr ModelMarker kModelMarkers[] = {
-    {"<modelName>", "</modelName>", false},
+    {"<modelName>", "</modelName>", false},  // markup
     {"<modelname>", "</modelname>", false},
-    {"\"modelName\":\"", "\"", false},
+    {"\"modelName\":\"", "\"", false},  // JSON members, no blanks around the colon
     {"\"model_name\":\"", "\"", false},
-    {"x-device-model:", "\r\n", true},
+    {"x-device-model:", "\r\n", true},  // header-like lines, diagnostics only
     {"product:", "\r\n", true},
 };
 
@@ -152,8 +153,7 @@ void WalkWebPorts(const char* ip, const int (&ports)[N], const Deadline& deadlin
 // reports whether its "/" request failed. Result 1 when found, else -1 after a failed request,
 // else 0; out cleared unless 1.
 template <class Collect>
-int WebPortProbe(const char* ip, char* out, int ms, int minMs, bool found,
-                 Collect collect) {
+int WebPortProbe(const char* ip, char* out, int ms, int minMs, bool found, Collect collect) {
   const Deadline deadline(std::max(ms, minMs));
   bool failed = false;
   char response[kHttpGetBufferSize];
@@ -198,7 +198,8 @@ std::string HttpHeaderValue(const char* response, const char* name) {
       continue;
     }
     if (line.empty()) break;  // end of the header block
-    if (StartsWithNoCase(line, name)) return std::string(SkipBlanksAndTabs(line.substr(std::strlen(name))));
+    if (StartsWithNoCase(line, name))
+      return std::string(SkipBlanksAndTabs(line.substr(std::strlen(name))));
   }
   return {};
 }
@@ -226,7 +227,8 @@ std::string UnwrapCdata(std::string model) {
 void BuildTuyaHeartbeat(unsigned char out[24]) {
   const uint32_t head[4] = {0x000055aa, 1, 9, 8};  // prefix, sequence, heartbeat, length
   for (int i = 0; i < 4; ++i)
-    for (int b = 0; b < 4; ++b) out[i * 4 + b] = static_cast<unsigned char>(head[i] >> (24 - 8 * b));
+    for (int b = 0; b < 4; ++b)
+      out[i * 4 + b] = static_cast<unsigned char>(head[i] >> (24 - 8 * b));
   const uint32_t crc = static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), out, 16));
   for (int b = 0; b < 4; ++b) out[16 + b] = static_cast<unsigned char>(crc >> (24 - 8 * b));
   const unsigned char suffix[4] = {0x00, 0x00, 0xaa, 0x55};
@@ -373,50 +375,51 @@ int ProbeHttpModel(const char* ip, char* out, int32_t size, int ms) {
     AddHostInfoText(addr, text.c_str());
     *found = true;
   };
-  return WebPortProbe(ip, out, ms, 100, cached,
-                      [&](int port, int limit, const Deadline& deadline, char* response,
-                          bool* found, bool* failed) {
-    if (port == 80 || port == 5000 || port == 8080 || port == 8081) {
-      for (const char* path : kNasPaths) {
-        // A slow server must not hold the probe past its deadline.
-        if (deadline.RemainingMs() < 50) return;
-        if (HttpGet(ip, port, path, response, std::min(limit, deadline.RemainingMs())) <= 0)
-          continue;
-        const std::string model = UnwrapCdata(FindModelMarker(response, false));
-        std::string token = NasToken(model.c_str());
-        if (token.empty()) token = NasToken(response);
-        if (!token.empty()) {
-          addModel(token, found);
-          break;
+  return WebPortProbe(
+      ip, out, ms, 100, cached,
+      [&](int port, int limit, const Deadline& deadline, char* response, bool* found,
+          bool* failed) {
+        if (port == 80 || port == 5000 || port == 8080 || port == 8081) {
+          for (const char* path : kNasPaths) {
+            // A slow server must not hold the probe past its deadline.
+            if (deadline.RemainingMs() < 50) return;
+            if (HttpGet(ip, port, path, response, std::min(limit, deadline.RemainingMs())) <= 0)
+              continue;
+            const std::string model = UnwrapCdata(FindModelMarker(response, false));
+            std::string token = NasToken(model.c_str());
+            if (token.empty()) token = NasToken(response);
+            if (!token.empty()) {
+              addModel(token, found);
+              break;
+            }
+          }
+          if (deadline.RemainingMs() < 50) return;
         }
-      }
-      if (deadline.RemainingMs() < 50) return;
-    }
-    if (!GetRoot(ip, port, std::min(limit, deadline.RemainingMs()), response)) {
-      *failed = true;
-      return;
-    }
-    std::string model = HttpHeaderValue(response, "x-device-model:");
-    if (model.empty()) model = HttpHeaderValue(response, "product:");
-    if (!model.empty()) addModel(model, found);
-  });
+        if (!GetRoot(ip, port, std::min(limit, deadline.RemainingMs()), response)) {
+          *failed = true;
+          return;
+        }
+        std::string model = HttpHeaderValue(response, "x-device-model:");
+        if (model.empty()) model = HttpHeaderValue(response, "product:");
+        if (!model.empty()) addModel(model, found);
+      });
 }
 
 int ProbeHttpServer(const char* ip, char* out, int32_t size, int ms) {
   if (!out || size < 1) return 0;
   out[0] = 0;
-  return WebPortProbe(ip, out, ms, 100, false,
-                      [&](int port, int limit, const Deadline&, char* response, bool* found,
-                          bool* failed) {
-    if (!GetRoot(ip, port, limit, response)) {
-      *failed = true;
-      return;
-    }
-    const std::string server = HttpHeaderValue(response, "server:");
-    if (server.empty()) return;
-    AddListEntry(out, size, server.c_str());
-    *found = true;
-  });
+  return WebPortProbe(
+      ip, out, ms, 100, false,
+      [&](int port, int limit, const Deadline&, char* response, bool* found, bool* failed) {
+        if (!GetRoot(ip, port, limit, response)) {
+          *failed = true;
+          return;
+        }
+        const std::string server = HttpHeaderValue(response, "server:");
+        if (server.empty()) return;
+        AddListEntry(out, size, server.c_str());
+        *found = true;
+      });
 }
 
 int ProbeTuya(const char* ip, char* out, int32_t size) {
@@ -440,7 +443,8 @@ int GrabBanner8081(const char* ip, char* out, int32_t size) {
                                 "GET / HTTP/1.1\r\nHost: %s:8081\r\nConnection: close\r\n"
                                 "User-Agent: LanterixNetwork\r\n\r\n",
                                 ip ? ip : "");
-  const size_t requestLen = static_cast<size_t>(std::clamp(len, 0, static_cast<int>(sizeof request) - 1));
+  const size_t requestLen =
+      static_cast<size_t>(std::clamp(len, 0, static_cast<int>(sizeof request) - 1));
   unsigned char data[kBannerReceiveMax];
   const Exchange x{kBannerPort, kBannerConnectMs, kBannerFirstWaitMs, kBannerReplyWaitMs};
   size_t got = 0;

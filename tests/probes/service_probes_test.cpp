@@ -26,13 +26,13 @@ TEST(SvcNasToken, FindsTheFirstTokenOfThePrefixOrderInItsOwnCase) {
     const char* token;
   } const cases[] = {
       {"Model: TS-453D (4 bay)", "TS-453D"},
-      {"XTS-453D", ""},                      // a letter right before the prefix
-      {"_TS-453D", ""},                      // so does an underscore
-      {"XTS-453D or TS-251+", "TS-251+"},    // a later occurrence still counts
-      {"TS- 453", ""},                       // bare prefix: shorter than 4
+      {"XTS-453D", ""},                    // a letter right before the prefix
+      {"_TS-453D", ""},                    // so does an underscore
+      {"XTS-453D or TS-251+", "TS-251+"},  // a later occurrence still counts
+      {"TS- 453", ""},                     // bare prefix: shorter than 4
       {"ts-453d_x", "ts-453d_x"},
       {"<b>tvs-h1288X</b>", "tvs-h1288X"},
-      {"HS-264 beside TS-251", "TS-251"},    // prefixes are tried in their order
+      {"HS-264 beside TS-251", "TS-251"},  // prefixes are tried in their order
       {"9TS-453D", ""},
       {"", ""},
   };
@@ -85,7 +85,8 @@ TEST(SvcHttpHeaders, ReadsHeaderLinesOnly) {
       {"HTTP/1.1 200 OK\r\nServer:\r\n\r\n", ""},
       {"", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(HttpHeaderValue(c.response, "server:"), c.value) << c.response;
+  for (const Case& c : cases)
+    EXPECT_EQ(HttpHeaderValue(c.response, "server:"), c.value) << c.response;
 }
 
 TEST(SvcLists, FirstEntryIsCopiedLaterOnesAppendedOnce) {
@@ -103,9 +104,14 @@ TEST(SvcLists, FirstEntryIsCopiedLaterOnesAppendedOnce) {
 TEST(SvcTuya, HeartbeatFrame) {
   unsigned char frame[24];
   BuildTuyaHeartbeat(frame);
-  const unsigned char expected[24] = {0x00, 0x00, 0x55, 0xaa, 0, 0, 0, 1, 0, 0, 0, 9,
-                                      0,    0,    0,    8,    0x72, 0xe8, 0x18, 0x61,
-                                      0x00, 0x00, 0xaa, 0x55};
+  const unsigned char expected[24] = {
+      0x00, 0x00, 0x55, 0xaa,  // prefix
+      0,    0,    0,    1,     // sequence
+      0,    0,    0,    9,     // heartbeat
+      0,    0,    0,    8,     // length of CRC and suffix
+      0x72, 0xe8, 0x18, 0x61,  // CRC-32 of the 16 bytes above
+      0x00, 0x00, 0xaa, 0x55,  // suffix
+  };
   EXPECT_EQ(std::memcmp(frame, expected, sizeof frame), 0);
 }
 
@@ -124,13 +130,14 @@ TEST(SvcTuya, VerdictFollowsTheFirstFrameMarker) {
        "Protocollo Tuya/Smart Life confermato [tipologia 55AA, versione 3.3]"},
       {"55AA 3.1", frame({9, 0, 0, 0x55, 0xaa}, "v3.1"),
        "Protocollo Tuya/Smart Life confermato [tipologia 55AA, versione 3.1]"},
-      {"55AA bare", {0, 0, 0x55, 0xaa},
-       "Protocollo Tuya/Smart Life confermato [tipologia 55AA]"},
+      {"55AA bare", {0, 0, 0x55, 0xaa}, "Protocollo Tuya/Smart Life confermato [tipologia 55AA]"},
       {"6699 first", frame({0, 0, 0x66, 0x99, 0, 0, 0x55, 0xaa}, "3.3"),
        "Protocollo Tuya/Smart Life confermato [tipologia 6699]"},
       {"text", frame({}, "{\"gwId\":\"bf01\"}"),
        "Protocollo locale compatibile Tuya/Smart Life (risposta testuale)"},
-      {"marker cut by the end", {1, 0, 0, 0x55}, "Servizio TCP 6668 attivo (nessuna risposta 'Heartbeat')"},
+      {"marker cut by the end",
+       {1, 0, 0, 0x55},
+       "Servizio TCP 6668 attivo (nessuna risposta 'Heartbeat')"},
       {"three bytes", {0, 0, 0x55}, "Servizio TCP 6668 attivo (nessuna risposta 'Heartbeat')"},
       {"other", frame({}, "hello"), "Servizio TCP 6668 attivo (nessuna risposta 'Heartbeat')"},
   };
