@@ -12,9 +12,14 @@ svc_script() {
 # svctuya: a Tuya-like responder on 6668 that waits for the 24-byte heartbeat and answers with a
 # 55AA frame whose payload names version 3.3; a text banner on TCP 8081.
 lab_device svctuya 192.168.77.90 d8:1f:12:5a:77:90
-lab_socat_exec svctuya 6668 "$(svc_script svctuya tuya.sh \
-  "head -c 24 >/dev/null
-printf '\\000\\000\\125\\252\\000\\000\\000\\001\\000\\000\\000\\011\\000\\000\\000\\030{\"v\":\"3.3\",\"t\":17}\\000\\000\\000\\000\\000\\000\\252\\125'
+# prefix, sequence 1, command 9, length 24, payload, CRC (not checked by the probe), suffix
+{
+  printf '\x00\x00\x55\xaa\x00\x00\x00\x01\x00\x00\x00\x09\x00\x00\x00\x18'
+  printf '{"v":"3.3","t":17}'
+  printf '\x00\x00\x00\x00\x00\x00\xaa\x55'
+} >"$(lab_dir svctuya)/conf/tuya-reply"
+lab_socat_exec svctuya 6668 "$(svc_script svctuya tuya.sh "head -c 24 >/dev/null
+cat $(lab_dir svctuya)/conf/tuya-reply
 sleep 1")"
 lab_socat_tcp svctuya 8081 'DEVICE-CONSOLE v1.2\r\nready\r\n'
 
