@@ -54,14 +54,6 @@ TEST_F(SvcLab, SshBannerLineOrTheNoBannerText) {
   ASSERT_EQ(GrabSshBanner(kQuiet, out, sizeof out), 1);
   EXPECT_STREQ(out, "Porta 22 Aperta (Nessun banner)");
   EXPECT_LT(quiet.Ms(), 900u);
-
-  for (const char* ip : {kRefusing, kDropping}) {
-    std::strcpy(out, "untouched");
-    Timer t;
-    EXPECT_EQ(GrabSshBanner(ip, out, sizeof out), 0) << ip;
-    EXPECT_STREQ(out, "untouched") << ip;
-    EXPECT_LT(t.Ms(), 450u) << ip;
-  }
 }
 
 TEST_F(SvcLab, TuyaVerdicts) {
@@ -74,12 +66,6 @@ TEST_F(SvcLab, TuyaVerdicts) {
   EXPECT_STREQ(out, "Servizio TCP 6668 attivo (nessuna risposta 'Heartbeat')");
   EXPECT_GE(t.Ms(), 700u);   // waited for a greeting and for the heartbeat's answer
   EXPECT_LT(t.Ms(), 1300u);
-
-  for (const char* ip : {kRefusing, kDropping}) {
-    std::strcpy(out, "x");
-    EXPECT_EQ(ProbeTuya(ip, out, sizeof out), 0) << ip;
-    EXPECT_STREQ(out, "") << ip;
-  }
 }
 
 TEST_F(SvcLab, Banner8081TextAndHexDump) {
@@ -91,11 +77,28 @@ TEST_F(SvcLab, Banner8081TextAndHexDump) {
   std::string expected = "Dati binari (60 byte): ";
   for (int i = 0; i < 60; ++i) expected += i < 40 ? "41 " : (i < 59 ? "01 " : "01");
   EXPECT_EQ(out, expected);
+}
 
-  Timer t;
-  EXPECT_EQ(GrabBanner8081(kDropping, out, sizeof out), 0);
-  EXPECT_LT(t.Ms(), 600u);
-  EXPECT_EQ(GrabBanner8081(kRefusing, out, sizeof out), 0);
+TEST_F(SvcLab, NoConnectionFailsWithinTheConnectLimit) {
+  struct Case {
+    const char* what;
+    int (*probe)(const char*, char*, int32_t);
+    const char* out;  // what out holds afterwards
+    uint64_t maxMs;   // the connect wait and a margin
+  } const cases[] = {
+      {"ssh", &GrabSshBanner, "untouched", 450},
+      {"tuya", &ProbeTuya, "", 500},
+      {"8081", &GrabBanner8081, "", 550},
+  };
+  for (const Case& c : cases) {
+    for (const char* ip : {kRefusing, kDropping}) {
+      char out[256] = "untouched";
+      Timer t;
+      EXPECT_EQ(c.probe(ip, out, sizeof out), 0) << c.what << " " << ip;
+      EXPECT_STREQ(out, c.out) << c.what << " " << ip;
+      EXPECT_LT(t.Ms(), c.maxMs) << c.what << " " << ip;
+    }
+  }
 }
 
 TEST_F(SvcLab, HttpModelAndServerOfTheDevicePage) {
