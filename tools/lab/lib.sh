@@ -157,6 +157,8 @@ lab_socat_tcp() {
   file=$(lab_dir "$name")/conf/reply-$port
   printf '%b' "$reply" >"$file"
   # -t: after the reply is out the write side closes at once, the rest of the request is drained.
+  # For services that speak first: a client that sends its request first may now and then get an
+  # empty answer (the reply races the request), so request-first services use a real daemon.
   lab_daemon "$name" socat -t 1 "TCP-LISTEN:$port,fork,reuseaddr" "EXEC:cat $file"
   lab_wait_tcp "$name" "$port"
 }
