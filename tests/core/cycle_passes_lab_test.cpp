@@ -15,7 +15,7 @@
 #include "probes/neighbours.h"
 #include "tests/core/cycle_passes_support.h"
 #include "tests/probes/neighbours_lab_ip.h"
-#include "tests/platform/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace tarvolis {
 namespace {

@@ -14,7 +14,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "tests/core/cycle_passes_support.h"
-#include "tests/platform/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace tarvolis {
 namespace {

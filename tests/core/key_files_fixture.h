@@ -15,7 +15,7 @@
 #include "core/host_caches.h"
 #include "core/shared_state.h"
 #include "platform/files.h"
-#include "tests/platform/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace tarvolis::test {
 

@@ -13,7 +13,7 @@
 #include "core/shared_state.h"
 #include "platform/files.h"
 #include "tests/core/cycle_passes_support.h"
-#include "tests/platform/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace tarvolis {
 namespace {

@@ -15,6 +15,7 @@
 #include "identify/port_rules.h"
 #include "identify/text.h"
 #include "probes/port_scan.h"
+#include "tests/support/temp_folder.h"
 
 namespace tarvolis {
 namespace {
@@ -144,7 +145,15 @@ struct RuleCase {
 
 class PortRulesTest : public testing::Test {
  protected:
-  void SetUp() override { ResetCoreStateForTest(); }
+  void SetUp() override { Fresh(); }
+
+  // A fresh table whose store files (the trust list of the Fire TV rule) go to a folder of the
+  // test's own, never into the working directory.
+  static void Fresh() {
+    static test::TempFolder folder;
+    ResetCoreStateForTest();
+    SetAppPaths(folder.path());
+  }
 
   static void Fill(const Slot& v) {
     DeviceTable& d = Devices();
@@ -167,7 +176,7 @@ class PortRulesTest : public testing::Test {
 
   static void Check(const RuleCase& c) {
     SCOPED_TRACE(c.name);
-    ResetCoreStateForTest();
+    Fresh();
     Fill(c.in);
     {
       ScopedLock lock(Mutexes().StatusMutex);
@@ -285,7 +294,7 @@ TEST_F(PortRulesTest, HpDesktop) {
   };
   for (const HpCase& c : cases) {
     SCOPED_TRACE(U8(c.vendor) + " / " + U8(c.ports));
-    ResetCoreStateForTest();
+    PortRulesTest::Fresh();
     Fill({.vendor = c.vendor, .desc = u"Scheda di rete - PC", .type = 4, .osA = 6});
     int32_t applied = 0;
     {

@@ -25,7 +25,7 @@
 #include "mail/alert_queue.h"
 #include "platform/clock.h"
 #include "platform/files.h"
-#include "tests/platform/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace tarvolis::test {
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "tests/platform/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace tarvolis {
 namespace {

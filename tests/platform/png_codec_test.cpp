@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "tests/platform/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace tarvolis {
 namespace {

@@ -12,7 +12,7 @@
 #include "core/user_lists.h"
 #include "platform/clock.h"
 #include "platform/files.h"
-#include "tests/platform/temp_folder.h"
+#include "tests/support/temp_folder.h"
 #include "platform/input.h"
 #include "screen/analysis_panel.h"
 #include "screen/dialogs.h"

@@ -10,7 +10,7 @@ namespace tarvolis::test {
 class TempFolder {
  public:
   TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tvplat-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "tarvolis-test-XXXXXX").string();
     if (char* made = mkdtemp(pattern.data())) path_ = made;
   }
   ~TempFolder() {
