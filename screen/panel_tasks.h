@@ -6,31 +6,70 @@
 
 #include "core/device_table.h"
 #include "identify/text.h"
+#include "probes/net_socket.h"
 
 namespace tarvolis {
 
-// Results posted by the panel threads, read and written under StatusMutex; IcmpTestBusy is
-// written by the ping thread without a lock.
+// Results posted by the panel threads. Texts are read and written under StatusMutex (the ping
+// result included, so the frame loop never reads it while it changes); the flags are atomics,
+// readable without a lock.
 struct PanelTaskState {
   Text PopupPortsText;
   Text PopupSshText;
   Text Popup8081Text;
   Text PopupHttpText;
   Text PanelProbeNames;
-  int32_t StimBusy = 0;
+  std::atomic<int32_t> StimBusy{0};
   Text StimIp;
   Text StimPhaseText;
-  int32_t StimGotAnswers = 0;
+  std::atomic<int32_t> StimGotAnswers{0};
   std::atomic<int32_t> IcmpTestBusy{0};
   Text IcmpTestIp;
+  Text IcmpTestResult;
 };
 
 PanelTaskState& PanelTasks();
 
+// The probes the panel tasks call; the real ones by default, replaced in tests.
+struct PanelProbeEngine {
+  int (*ScanKnownPorts)(const char* ip, char* out, int32_t size);
+  int (*ProbeTuya)(const char* ip, char* out, int32_t size);
+  int (*GrabBanner8081)(const char* ip, char* out, int32_t size);
+  int (*GrabSshBanner)(const char* ip, char* out, int32_t size);
+  int (*ArpMacString)(const char* ip, char* out);
+  int (*TcpConnectState)(const char* ip, int port, int ms);
+  int (*IcmpPing)(const char* ip);
+  Text (*HttpPort80Probe)(TextView ip);
+  Text (*ProbeHttpServerText)(TextView ip);
+  Text (*ProbeModelText)(TextView ip);
+  void (*SleepMs)(int ms);
+};
+
+// The engine of the real probes.
+PanelProbeEngine RealPanelProbes();
+// Replaces the probes used by the tasks; call only while no task runs.
+void SetPanelProbesForTest(const PanelProbeEngine& engine);
+
 // The pop-up scan of a card click; runs on its own detached thread.
 void PopupScanThread(TPopupScanTask_Async task);
+// The STIMOLA DEVICE stimulation; clears StimBusy at its end.
+void DeviceStimThread(TDeviceStimTask task);
+// The PING DISPOSITIVO echo; writes IcmpTestResult and clears IcmpTestBusy.
+void IcmpTestThread(Text ip);
 
-// Starts PopupScanThread on a new detached thread; false when the thread could not start.
+// Start the thread bodies on new detached threads; false when the thread could not start (the
+// stimulation and the ping then clear their busy flag themselves).
 bool StartPopupScan(TPopupScanTask_Async task);
+bool StartDeviceStim(TDeviceStimTask task);
+bool StartIcmpTest(Text ip);
+
+// Up to three non-blank lines of the HTTP reply on TCP 80 of ip, joined by LF;
+// "Impossibile connettersi alla porta 80" or "Risposta HTTP vuota" otherwise.
+Text HttpPort80Probe(TextView ip);
+
+// Reads reply lines from the connected socket fd until it ends, the deadline passes or three
+// non-blank lines were kept; the kept lines joined by LF ("" when none). Each line is cut at
+// 2048 bytes.
+Text ReadHttpPreviewLines(int fd, const Deadline& deadline);
 
 }  // namespace tarvolis
