@@ -1,5 +1,31 @@
 #include "screen/analysis_panel.h"
 
+#include <algorithm>
+#include <string>
+
+#include "core/device_cache.h"
+#include "core/device_keys.h"
+#include "core/device_table.h"
+#include "core/mutexes.h"
+#include "core/shared_state.h"
+#include "core/sound_and_layout.h"
+#include "core/ui_assets.h"
+#include "core/user_lists.h"
+#include "identify/code_icons.h"
+#include "identify/os_codes.h"
+#include "identify/port_rules.h"
+#include "identify/text_keys.h"
+#include "identify/vendor_tables.h"
+#include "platform/draw.h"
+#include "platform/font.h"
+#include "platform/input.h"
+#include "platform/window.h"
+#include "probes/port_scan.h"
+#include "screen/dialogs.h"
+#include "screen/main_screen.h"
+#include "screen/panel_tasks.h"
+#include "screen/wrapped_text.h"
+
 namespace tarvolis {
 
 PanelState& Panel() {
@@ -7,7 +33,554 @@ PanelState& Panel() {
   return *state;
 }
 
-// Placeholder: the panel's drawing and buttons are not built yet.
-void DrawDevicePanel() {}
+namespace {
+
+constexpr Rgb kWhite{255, 255, 255};
+constexpr Rgb kLabel{180, 190, 200};
+constexpr Rgb kSoft{205, 215, 225};
+constexpr Rgb kDisabled{65, 65, 65};
+constexpr Rgb kBlue{25, 120, 150};
+constexpr Rgb kBlueHover{35, 155, 185};
+constexpr double kLabelX = 210;
+constexpr double kValueX = 348;
+constexpr double kValueWidth = 482;
+constexpr double kWideWidth = 620;
+constexpr double kLine = 16;
+constexpr double kSmallLine = 13;
+// Room for the open-port list of the full scan.
+constexpr int32_t kOpenListBytes = 16384;
+
+void Use(Rgb c) { SetColour(c.r, c.g, c.b); }
+
+// Pointer inside [x0, x1] x [y0, y1], both bounds included.
+bool Pointer(double x0, double x1, double y0, double y1) {
+  const double x = MouseX();
+  const double y = MouseY();
+  return x >= x0 && x <= x1 && y >= y0 && y <= y1;
+}
+
+// A button rectangle; true when the pointer is on it.
+bool Button(double x, double y, double w, double h, Rgb colour, Rgb hover) {
+  const bool on = Pointer(x, x + w, y, y + h);
+  Use(on ? hover : colour);
+  DrawRect(x, y, w, h);
+  return on;
+}
+
+void Caption(TextView text, double x, double y, Rgb colour) {
+  Use(colour);
+  DrawText(text, x, y);
+}
+
+// Label and wrapped value of the information column; returns the y below the value.
+double Field(double px, double y, TextView label, TextView value, Rgb valueColour) {
+  Caption(label, px + kLabelX, y, kLabel);
+  Use(valueColour);
+  return DrawWrappedText(value, px + kValueX, y, kValueWidth, kLine);
+}
+
+Text Number(int64_t n) { return AsciiText(std::to_string(n).c_str()); }
+
+// What the frame needs of the slot and of the panel tasks, read in one locked step.
+struct FrameFacts {
+  int32_t slot = -1;
+  int32_t type = 0;
+  Text mac;
+  Text hostNames;
+  Text model;
+  Text http;
+  Text customName;
+  Text identifiedName;
+  int32_t osFinal = 0;
+  int32_t osAssigned = 0;
+  int32_t osScan = 0;
+  int32_t state = 0;
+  int32_t trusted = 0;
+  int32_t observed = 0;
+  int32_t marked = 0;
+  int32_t iconCode = 0;
+  Text probeNames;
+  Text popupPorts;
+  Text popupSsh;
+  Text popup8081;
+  Text popupHttp;
+  int32_t stimBusy = 0;
+  Text stimIp;
+  Text stimPhase;
+  int32_t stimGotAnswers = 0;
+  Text icmpIp;
+};
+
+int32_t LowestSlotOfMac(TextView mac) {
+  DeviceTable& d = Devices();
+  const int32_t count = std::min<int32_t>(d.DeviceCount.load(), MaxDevices);
+  for (int32_t s = 0; s < count; ++s) {
+    if (d.DeviceMac[s] == mac) return s;
+  }
+  return -1;
+}
+
+FrameFacts ReadFacts(const PanelState& panel) {
+  FrameFacts f;
+  ScopedLock lock(Mutexes().StatusMutex);
+  PanelTaskState& tasks = PanelTasks();
+  f.slot = LowestSlotOfMac(panel.PanelMac);
+  if (f.slot >= 0) {
+    const DeviceTable& d = Devices();
+    const int32_t s = f.slot;
+    f.type = d.DeviceType[s];
+    f.mac = d.DeviceMac[s];
+    f.hostNames = d.DeviceHostNames[s];
+    f.model = d.DeviceModel[s];
+    f.http = d.DeviceHttpServer[s];
+    f.customName = CustomNameFor(f.mac, f.hostNames);
+    f.identifiedName = d.DeviceIdentifiedName[s];
+    f.osFinal = d.DeviceOsFinal[s];
+    f.osAssigned = d.DeviceOsAssigned[s];
+    f.osScan = d.DeviceOsScan[s];
+    f.state = d.DeviceState[s];
+    f.trusted = d.DeviceTrusted[s];
+    f.observed = d.DeviceObserved[s];
+    tasks.PanelProbeNames = d.DeviceProbeNames[s];
+    const int32_t override = IconOverrideFor(f.mac, f.hostNames);
+    f.iconCode = override > 0 ? override : f.type;
+  } else {
+    f.osFinal = panel.PanelOsCode;
+  }
+  f.marked = IsMarkedIp(panel.PanelIp);
+  f.probeNames = tasks.PanelProbeNames;
+  f.popupPorts = tasks.PopupPortsText;
+  f.popupSsh = tasks.PopupSshText;
+  f.popup8081 = tasks.Popup8081Text;
+  f.popupHttp = tasks.PopupHttpText;
+  f.stimBusy = tasks.StimBusy;
+  f.stimIp = tasks.StimIp;
+  f.stimPhase = tasks.StimPhaseText;
+  f.stimGotAnswers = tasks.StimGotAnswers;
+  f.icmpIp = tasks.IcmpTestIp;
+  return f;
+}
+
+// The three rows of the operating-system block.
+void DrawOsBlock(double px, double py, const FrameFacts& f) {
+  SetFont(Assets().SmallFont);
+  Caption(u"SISTEMA OPERATIVO RILEVATO", px + 18, py + 154, {120, 205, 235});
+  const struct {
+    const char16_t* caption;
+    int32_t code;
+  } rows[] = {{u"Finale: ", f.osFinal},
+              {u"Assegnato: ", f.slot >= 0 ? f.osAssigned : 0},
+              {u"Scansione: ", f.slot >= 0 ? f.osScan : 0}};
+  for (int i = 0; i < 3; ++i) {
+    const int32_t code = rows[i].code;
+    Text line = rows[i].caption;
+    if (code < 1) {
+      line += u"non rilevato";
+    } else {
+      const Text name = OsName(code);
+      line += name.empty() ? u"OS #" + Number(code) : name;
+    }
+    Caption(line, px + 37, py + 176 + 27 * i, kSoft);
+    if (code >= 1 && code <= 24 && code < static_cast<int32_t>(OsIcons.size()) && OsIcons[code]) {
+      SetColour(255, 255, 255);
+      DrawImage(OsIcons[code], px + 6, py + 173 + 27 * i);
+    }
+  }
+}
+
+void DrawTypeIcon(double px, double py, const FrameFacts& f) {
+  if (f.slot < 0 || f.iconCode < 0 || f.iconCode >= static_cast<int32_t>(TypeIcons.size())) return;
+  const Image image = TypeIcons[f.iconCode];
+  if (!image) return;
+  const bool on = Pointer(px + 42, px + 162, py + 42, py + 145);
+  if (on) {
+    SetColour(45, 53, 64);
+    DrawRect(px + 42, py + 42, 120, 103);
+  }
+  SetScale(1.5, 1.5);
+  SetColour(255, 255, 255);
+  DrawImage(image, px + 99 - ImageWidth(image) * 0.75, py + 92 - ImageHeight(image) * 0.75);
+  SetScale(1, 1);
+  if (!on) return;
+  SetFont(Assets().SmallFont);
+  Caption(u"CLICCA PER", px + 68, py + 70, {0, 0, 0});
+  Caption(u"CLICCA PER", px + 69, py + 71, {255, 255, 0});
+  Caption(u"CAMBIARE", px + 71, py + 82, {0, 0, 0});
+  Caption(u"CAMBIARE", px + 71, py + 83, {255, 255, 0});
+  if (TakeMouseHit()) Dialogs().IconChooserOpen = 1;
+}
+
+void NameButton(double px, double py, const FrameFacts& f) {
+  const bool enabled = f.slot >= 0 && !DeviceKey(f.mac, f.hostNames).empty();
+  const bool on =
+      Button(px + 580, py + 5, 150, 26, enabled ? Rgb{25, 115, 155} : kDisabled,
+             enabled ? Rgb{35, 145, 190} : kDisabled);
+  SetFont(Assets().SmallFont);
+  Caption(u"PERSONALIZZA NOME", px + 595, py + 13, kWhite);
+  if (!enabled || !on || !TakeMouseHit()) return;
+  DialogState& dialogs = Dialogs();
+  dialogs.NameDialogOpen = 1;
+  dialogs.NameDialogSlot = f.slot;
+  dialogs.NameDialogText = f.customName;
+  dialogs.NameDialogOriginal = f.customName;
+  dialogs.NameDialogCursor = static_cast<int32_t>(f.customName.size());
+  FlushKeys();
+}
+
+void FullScanButton(double px, double py, int32_t progress, int32_t open) {
+  PanelState& panel = Panel();
+  const bool mine = !panel.FullScanIp.empty() && panel.FullScanIp == panel.PanelIp;
+  const bool otherRunning = PortScanRunning() != 0 && !mine;
+  const FullScanButtonLook look =
+      FullScanButtonFor(otherRunning, mine, panel.FullScanState, progress, open);
+  const bool on = Button(px + 18, py + 294, 158, 44, look.colour, look.hoverColour);
+  SetFont(Assets().SmallFont);
+  Caption(look.first, px + look.firstX, py + 300, kWhite);
+  Caption(look.second, px + look.secondX, py + 316, kWhite);
+  if (look.action == FullScanButtonLook::kNone || !on || !TakeMouseHit()) return;
+  if (look.action == FullScanButtonLook::kStop) {
+    PortScanStop();
+  } else {
+    StartPanelFullScan();
+  }
+}
+
+// The stimulation button shows the stimulation task's state. Starting one belongs to the panel
+// tasks' thread starter.
+void StimButton(double px, double py, const FrameFacts& f, const PanelState& panel) {
+  const bool mine = !f.stimIp.empty() && f.stimIp == panel.PanelIp;
+  Rgb colour{155, 100, 30};
+  Rgb hover{195, 135, 45};
+  Text first = u"STIMOLA DEVICE";
+  double firstX = 48;
+  Text second = u"SONDA CONTROLLATA";
+  double secondX = 38;
+  if (f.stimBusy && mine) {
+    colour = hover = {155, 105, 35};
+    first = u"STIMOLAZIONE IN CORSO";
+    firstX = 27;
+    second = f.stimPhase;
+    secondX = 25;
+  } else if (f.stimBusy) {
+    colour = hover = kDisabled;
+    second = u"SONDA OCCUPATA";
+    secondX = 46;
+  } else if (mine && StartsWith(f.stimPhase, u"Completata")) {
+    first = u"STIMOLA DEVICE - RIPETI";
+    firstX = 33;
+    second = f.stimGotAnswers ? u"RISPOSTE RICEVUTE" : u"NESSUNA RISPOSTA NUOVA";
+    secondX = f.stimGotAnswers ? 41 : 28;
+  }
+  const bool on = Button(px + 18, py + 252, 158, 38, colour, hover);
+  SetFont(Assets().SmallFont);
+  Caption(first, px + firstX, py + 257, kWhite);
+  Caption(second, px + secondX, py + 272, kWhite);
+  // A click is consumed here so it reaches nothing below the button.
+  if (on) TakeMouseHit();
+}
+
+void PingButton(double px, double py) {
+  const bool busy = PanelTasks().IcmpTestBusy.load() != 0;
+  const bool on = Button(px + 18, py + 342, 158, 44, busy ? Rgb{65, 75, 85} : Rgb{25, 105, 140},
+                         busy ? Rgb{65, 75, 85} : Rgb{35, 145, 185});
+  SetFont(Assets().SmallFont);
+  Caption(u"PING DISPOSITIVO", px + 45, py + 347, kWhite);
+  Caption(busy ? u"ATTENDERE..." : u"VERIFICA ICMP", px + (busy ? 57 : 54), py + 365, kWhite);
+  if (on) TakeMouseHit();
+}
+
+void ProgressLine(double px, double y3, int32_t progress) {
+  const PanelState& panel = Panel();
+  SetColour(60, 65, 75);
+  DrawRect(px + kLabelX, y3 + 4, kWideWidth, 4);
+  const bool mine = !panel.FullScanIp.empty() && panel.FullScanIp == panel.PanelIp;
+  if (!mine || panel.FullScanState == 0) return;
+  const int32_t width = panel.FullScanState == 2
+                            ? static_cast<int32_t>(kWideWidth)
+                            : std::clamp(progress, 0, 1000) * static_cast<int32_t>(kWideWidth) / 1000;
+  if (panel.FullScanState == 3) {
+    SetColour(210, 135, 60);
+  } else {
+    SetColour(0, 210, 175);
+  }
+  DrawRect(px + kLabelX, y3 + 4, width, 4);
+}
+
+void TrustButton(double px, double py, const FrameFacts& f) {
+  if (f.slot < 0) return;
+  if (IsLocallyAdministeredMac(f.mac) && !IsMeaningfulHostName(f.hostNames)) return;
+  const bool on = Button(px + 18, py + 462, 130, 32, f.trusted ? Rgb{45, 135, 65} : Rgb{145, 50, 50},
+                         f.trusted ? Rgb{65, 180, 90} : Rgb{195, 70, 70});
+  SetFont(Assets().MainFont);
+  if (f.trusted) {
+    Caption(u"STATO: TRUSTED", px + 27, py + 472, kWhite);
+  } else {
+    Caption(u"STATO: UNTRUSTED", px + 23, py + 472, kWhite);
+  }
+  if (on && TakeMouseHit()) TogglePanelTrust(f.slot);
+}
+
+void ObservationButton(double px, double py, const FrameFacts& f) {
+  if (f.slot < 0) return;
+  const bool keyed = !DeviceKey(f.mac, f.hostNames).empty();
+  Rgb colour = f.observed ? Rgb{200, 35, 35} : Rgb{75, 75, 75};
+  Rgb hover = f.observed ? Rgb{255, 55, 55} : Rgb{130, 75, 75};
+  if (!keyed) colour = hover = {70, 70, 70};
+  const bool on = Button(px + 168, py + 462, 130, 32, colour, hover);
+  SetFont(Assets().SmallFont);
+  if (f.observed) {
+    Caption(u"RIMUOVI DA", px + 202, py + 465, kWhite);
+    Caption(u"OSSERVAZIONE", px + 196, py + 477, kWhite);
+  } else {
+    Caption(u"SEGNALA COME", px + 192, py + 465, kWhite);
+    Caption(u"SOSPETTO", px + 206, py + 477, kWhite);
+  }
+  if (keyed && on && TakeMouseHit()) TogglePanelObservation(f.slot);
+}
+
+void CloseButton(double px, double py) {
+  const bool on = Button(px + 702, py + 462, 130, 32, {70, 75, 85}, {210, 50, 50});
+  SetFont(Assets().MainFont);
+  Caption(u"CHIUDI", px + 742, py + 471, kWhite);
+  if (!on || !TakeMouseHit()) return;
+  QueueSound(Assets().SoundClick);
+  Dialogs().IconChooserOpen = 0;
+  PanelState& panel = Panel();
+  ScopedLock lock(Mutexes().StatusMutex);
+  panel.PanelGeneration += 1;
+  panel.PanelOpen = 0;
+}
+
+}  // namespace
+
+int32_t PanelSlot() {
+  ScopedLock lock(Mutexes().StatusMutex);
+  return LowestSlotOfMac(Panel().PanelMac);
+}
+
+Text PanelHostText(TextView host, TextView ip, TextView vendor, TextView mac) {
+  if (host.empty() || host == ip || IsIPv4Address(host)) return FallbackHostName(vendor, mac);
+  return Text(host);
+}
+
+Text PanelModelText(bool slotFound, TextView model, TextView probeNames) {
+  Text text = u"Nessun modello rilevato";
+  if (slotFound && !model.empty()) {
+    const Text apple = AppleModelName(model);
+    text = apple.empty() ? Text(model) : apple + u" [" + Text(model) + u"]";
+  }
+  if (!probeNames.empty()) text = MergeUniqueList(text, probeNames);
+  return text;
+}
+
+FullScanButtonLook FullScanButtonFor(bool otherRunning, bool mine, int32_t state,
+                                     int32_t progress, int32_t open) {
+  FullScanButtonLook look{kBlue, kBlueHover, u"SCANSIONE PORTE", 45, u"COMPLETA 1-65535", 40,
+                          FullScanButtonLook::kStart};
+  if (otherRunning) {
+    return {kDisabled, kDisabled, u"FULL SCAN OCCUPATO", 35, u"ATTENDERE...", 53,
+            FullScanButtonLook::kNone};
+  }
+  if (!mine) return look;
+  if (state == 1) {
+    return {{145, 58, 48},
+            {190, 75, 60},
+            u"SCANSIONE COMPLETA " + Number(progress / 10) + u"%",
+            26,
+            u"PORTE: " + Number(open) + u" - CLICK ANNULLA",
+            26,
+            FullScanButtonLook::kStop};
+  }
+  if (state == 2 || state == 3) {
+    look.first = u"RIPETI FULL SCAN";
+    look.firstX = 41;
+    look.second = state == 2 ? u"PORTE: " + Number(open) : Text(u"ULTIMA ANNULLATA");
+    look.secondX = 43;
+  }
+  return look;
+}
+
+int32_t RefreshFullScan(int32_t slot, int32_t* openCount) {
+  PanelState& panel = Panel();
+  if (openCount) *openCount = 0;
+  if (panel.FullScanIp.empty() || panel.FullScanIp != panel.PanelIp) return 0;
+  // Running is read first: once it reads 0, the count and the list read after it are final.
+  const bool running = PortScanRunning() != 0;
+  const int32_t open = PortScanOpenCount();
+  int32_t progress = PortScanProgress();
+  const bool ended = panel.FullScanState == 1 && !running;
+  if (open != panel.FullScanShownCount || ended) {
+    std::string list(kOpenListBytes, '\0');
+    PortScanOpenList(list.data(), kOpenListBytes);
+    list.resize(list.find('\0') == std::string::npos ? list.size() : list.find('\0'));
+    panel.FullScanPorts = Trim(BytesToText(list));
+    panel.FullScanShownCount = open;
+    if (slot >= 0) {
+      ScopedLock lock(Mutexes().StatusMutex);
+      ApplyZimaServerRule(slot);
+      UpdateDeviceCacheEntry(slot);
+    }
+    if (ended) {
+      panel.FullScanState = PortScanAborted() ? 3 : 2;
+      progress = 1000;
+    }
+  }
+  if (openCount) *openCount = open;
+  return progress;
+}
+
+void StartPanelFullScan() {
+  PanelState& panel = Panel();
+  const std::string ip = TextToBytes(panel.PanelIp);
+  if (PortScanStart(ip.c_str()) != 1) return;
+  panel.FullScanState = 1;
+  panel.FullScanShownCount = -1;
+  panel.FullScanIp = panel.PanelIp;
+  panel.FullScanPorts.clear();
+}
+
+void TogglePanelTrust(int32_t slot) {
+  if (slot < 0 || slot >= MaxDevices) return;
+  QueueSound(Assets().SoundToggle);
+  {
+    ScopedLock lock(Mutexes().StatusMutex);
+    uint8_t& trusted = Devices().DeviceTrusted[slot];
+    trusted = trusted == 1 ? 0 : 1;
+  }
+  SaveTrustList();
+}
+
+void TogglePanelObservation(int32_t slot) {
+  if (slot < 0 || slot >= MaxDevices) return;
+  Text key;
+  int32_t flag = 0;
+  {
+    ScopedLock lock(Mutexes().StatusMutex);
+    DeviceTable& d = Devices();
+    key = DeviceKey(d.DeviceMac[slot], d.DeviceHostNames[slot]);
+    if (key.empty()) return;
+    flag = d.DeviceObserved[slot] ? 0 : 1;
+    d.DeviceObserved[slot] = static_cast<uint8_t>(flag);
+  }
+  SetObservation(key, flag);
+  QueueSound(Assets().SoundToggle);
+}
+
+void DrawDevicePanel() {
+  PanelState& panel = Panel();
+  const bool large = Shared().LargeLayout.load();
+  const double px = large ? 525 : 250;
+  const double py = large ? 202 : 70;
+
+  // 1. Dimmed screen, body and title.
+  SetAlpha(0.55);
+  SetColour(10, 10, 10);
+  DrawRect(0, 0, LogicalWidth(), LogicalHeight());
+  SetAlpha(1.0);
+  SetColour(30, 34, 42);
+  DrawRect(px, py, 850, 510);
+  SetColour(0, 140, 180);
+  DrawRect(px, py, 850, 36);
+  SetFont(Assets().MainFont);
+  Caption(u"ANALISI DISPOSITIVO & PORTE TCP - " + panel.PanelIp, px + 15, py + 10, kWhite);
+
+  // 2. The slot and the task texts.
+  const FrameFacts f = ReadFacts(panel);
+  const bool found = f.slot >= 0;
+  const Text modelText = PanelModelText(found, f.model, f.probeNames);
+  const Text httpText = found && !f.http.empty() ? f.http : Text(u"Nessun banner HTTP Server");
+  const Text hostText = PanelHostText(panel.PanelHost, panel.PanelIp, panel.PanelVendor,
+                                      panel.PanelMac);
+
+  // 3-6. Icon, log and name buttons, divider.
+  DrawTypeIcon(px, py, f);
+  Button(px + 738, py + 5, 104, 26, {35, 145, 70}, {45, 175, 85});
+  SetFont(Assets().SmallFont);
+  Caption(u"SALVA LOG DEVICE", px + 745, py + 13, kWhite);
+  NameButton(px, py, f);
+  SetColour(55, 62, 72);
+  DrawRect(px + 192, py + 45, 2, 408);
+
+  // 7. Information column.
+  SetFont(Assets().MainFont);
+  Field(px, py + 48, u"Indirizzo IP:", panel.PanelIp, kWhite);
+  Field(px, py + 64, u"Indirizzo MAC:", panel.PanelMac, kWhite);
+  double y = Field(px, py + 80, u"Nome Host:", hostText, kWhite);
+  if (found && !f.customName.empty()) {
+    y = Field(px, y, u"Nome personale:", f.customName, {255, 225, 90});
+  }
+  y = Field(px, y, u"Produttore:", panel.PanelVendor, kWhite);
+  const Text identified = Trim(f.identifiedName);
+  if (found && !identified.empty()) y = Field(px, y, u"Nome identificato:", identified, kSoft);
+
+  // 8. Operating system.
+  DrawOsBlock(px, py, f);
+
+  // 9-11. Full scan and the port matrix.
+  int32_t open = 0;
+  const int32_t progress = RefreshFullScan(f.slot, &open);
+  DrawPortMatrix(f.popupPorts, px + 800, py + 40);
+  FullScanButton(px, py, progress, open);
+
+  // 12-13. Stimulation and ping.
+  StimButton(px, py, f, panel);
+  PingButton(px, py);
+
+  // 14. Second part of the information column.
+  SetFont(Assets().MainFont);
+  y = Field(px, y, u"Modello dispositivo:", modelText, kLabel);
+  y = Field(px, y, u"HTTP Server:", httpText, kLabel);
+  y = Field(px, y, u"Servizio SSH (22):", f.popupSsh, kLabel);
+
+  // 15. Card-colour note.
+  const char16_t* note = nullptr;
+  Rgb noteColour{};
+  if (f.marked) {
+    note = u"CASELLA PORPORA: analisi conclusa dopo 30 secondi senza progressi della scansione.";
+    noteColour = {195, 90, 225};
+  } else if (found && f.state == kDeviceGateway) {
+    note = u"CASELLA VERDE: modem/router - access point principale della rete.";
+    noteColour = {85, 190, 95};
+  } else if (found && f.state == kDeviceThisComputer) {
+    note = u"CASELLA BLU: PC IN USO che sta effettuando la scansione.";
+    noteColour = {105, 135, 235};
+  }
+  if (note) {
+    Use(noteColour);
+    y = DrawWrappedText(note, px + kLabelX, y + 2, kWideWidth, kLine);
+  }
+
+  // 16-17. Progress line and the port texts.
+  ProgressLine(px, y, progress);
+  Caption(u"PORTE TCP APERTE (SCANSIONE STANDARD):", px + kLabelX, y + 14, {0, 220, 180});
+  Use(kWhite);
+  y = DrawWrappedText(f.popupPorts, px + kLabelX, y + 34, kWideWidth, kLine);
+  if (!f.popup8081.empty()) {
+    Caption(u"ANTEPRIMA SERVIZIO TCP 8081:", px + kLabelX, y + 5, {80, 185, 235});
+    SetFont(Assets().SmallFont);
+    Use(kSoft);
+    y = DrawWrappedText(f.popup8081, px + kLabelX, y + 25, kWideWidth, kSmallLine);
+    SetFont(Assets().MainFont);
+  }
+  if (!f.popupHttp.empty()) {
+    SetColour(60, 65, 75);
+    DrawRect(px + kLabelX, y + 4, kWideWidth, 2);
+    Caption(u"ANTEPRIMA HTTP (Porta 80) - COMPLETA:", px + kLabelX, y + 14, {220, 180, 0});
+    SetFont(Assets().SmallFont);
+    Use({200, 200, 200});
+    DrawWrappedText(f.popupHttp, px + kLabelX, y + 34, kWideWidth, kSmallLine);
+  }
+
+  // 18. The icon chooser draws over the rest of the panel.
+  if (Dialogs().IconChooserOpen) {
+    IconChooserDialog(f.slot, MouseX(), MouseY());
+    return;
+  }
+
+  // 19-21.
+  TrustButton(px, py, f);
+  ObservationButton(px, py, f);
+  CloseButton(px, py);
+}
 
 }  // namespace tarvolis
