@@ -313,9 +313,6 @@ TEST_F(PanelTasksTest, StimulationStoresServerModelAndSsh) {
 }
 
 TEST_F(PanelTasksTest, StaleStimulationOnlyEndsItsPhase) {
-  g_answers.scans = {"22, 80"};
-  g_answers.scanCounts = {2};
-  g_answers.model = u"Modello";
   for (const bool otherDevice : {false, true}) {
     SetUp();
     g_answers.scans = {"22, 80"};
