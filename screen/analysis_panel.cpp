@@ -24,6 +24,7 @@
 #include "screen/dialogs.h"
 #include "screen/main_screen.h"
 #include "screen/panel_tasks.h"
+#include "screen/scan_log.h"
 #include "screen/wrapped_text.h"
 
 namespace tarvolis {
@@ -51,6 +52,11 @@ constexpr double kSmallLine = 13;
 constexpr int32_t kOpenListBytes = 16384;
 
 void Use(Rgb c) { SetColour(c.r, c.g, c.b); }
+
+// The last full scan was started for the device the panel shows.
+bool FullScanIsMine(const PanelState& panel) {
+  return !panel.FullScanIp.empty() && panel.FullScanIp == panel.PanelIp;
+}
 
 // Pointer inside [x0, x1] x [y0, y1], both bounds included.
 bool Pointer(double x0, double x1, double y0, double y1) {
@@ -109,6 +115,7 @@ struct FrameFacts {
   Text stimPhase;
   int32_t stimGotAnswers = 0;
   Text icmpIp;
+  Text icmpResult;
 };
 
 int32_t LowestSlotOfMac(TextView mac) {
@@ -158,6 +165,7 @@ FrameFacts ReadFacts(const PanelState& panel) {
   f.stimPhase = tasks.StimPhaseText;
   f.stimGotAnswers = tasks.StimGotAnswers;
   f.icmpIp = tasks.IcmpTestIp;
+  f.icmpResult = tasks.IcmpTestResult;
   return f;
 }
 
@@ -229,7 +237,7 @@ void NameButton(double px, double py, const FrameFacts& f) {
 
 void FullScanButton(double px, double py, int32_t progress, int32_t open) {
   PanelState& panel = Panel();
-  const bool mine = !panel.FullScanIp.empty() && panel.FullScanIp == panel.PanelIp;
+  const bool mine = FullScanIsMine(panel);
   const bool otherRunning = PortScanRunning() != 0 && !mine;
   const FullScanButtonLook look =
       FullScanButtonFor(otherRunning, mine, panel.FullScanState, progress, open);
@@ -245,8 +253,6 @@ void FullScanButton(double px, double py, int32_t progress, int32_t open) {
   }
 }
 
-// The stimulation button shows the stimulation task's state. Starting one belongs to the panel
-// tasks' thread starter.
 void StimButton(double px, double py, const FrameFacts& f, const PanelState& panel) {
   const bool mine = !f.stimIp.empty() && f.stimIp == panel.PanelIp;
   Rgb colour{155, 100, 30};
@@ -275,25 +281,53 @@ void StimButton(double px, double py, const FrameFacts& f, const PanelState& pan
   SetFont(Assets().SmallFont);
   Caption(first, px + firstX, py + 257, kWhite);
   Caption(second, px + secondX, py + 272, kWhite);
-  // A click is consumed here so it reaches nothing below the button.
-  if (on) TakeMouseHit();
+  if (!on || !TakeMouseHit() || f.stimBusy || f.slot < 0) return;
+  TDeviceStimTask task;
+  {
+    ScopedLock lock(Mutexes().StatusMutex);
+    PanelTaskState& tasks = PanelTasks();
+    tasks.StimBusy = 1;
+    tasks.StimGotAnswers = 0;
+    tasks.StimIp = panel.PanelIp;
+    tasks.StimPhaseText = u"Avvio...";
+    task.ip = panel.PanelIp;
+    task.generation = panel.PanelGeneration;
+  }
+  StartDeviceStim(std::move(task));
+  QueueSound(Assets().SoundConfirm);
 }
 
-void PingButton(double px, double py) {
+void PingButton(double px, double py, const FrameFacts& f, const PanelState& panel) {
   const bool busy = PanelTasks().IcmpTestBusy.load() != 0;
   const bool on = Button(px + 18, py + 342, 158, 44, busy ? Rgb{65, 75, 85} : Rgb{25, 105, 140},
                          busy ? Rgb{65, 75, 85} : Rgb{35, 145, 185});
   SetFont(Assets().SmallFont);
-  Caption(u"PING DISPOSITIVO", px + 45, py + 347, kWhite);
-  Caption(busy ? u"ATTENDERE..." : u"VERIFICA ICMP", px + (busy ? 57 : 54), py + 365, kWhite);
-  if (on) TakeMouseHit();
+  if (!busy && f.icmpIp == panel.PanelIp && !f.icmpResult.empty()) {
+    Caption(f.icmpResult, px + 18 + (158 - TextWidth(f.icmpResult)) / 2,
+            py + 342 + (44 - TextHeight(f.icmpResult)) / 2, kWhite);
+  } else {
+    Caption(u"PING DISPOSITIVO", px + 45, py + 347, kWhite);
+    Caption(busy ? u"ATTENDERE..." : u"VERIFICA ICMP", px + (busy ? 57 : 54), py + 365, kWhite);
+  }
+  if (!on || !TakeMouseHit() || busy) return;
+  PanelTaskState& tasks = PanelTasks();
+  tasks.IcmpTestBusy = 1;
+  {
+    ScopedLock lock(Mutexes().StatusMutex);
+    tasks.IcmpTestIp = panel.PanelIp;
+    tasks.IcmpTestResult.clear();
+  }
+  if (StartIcmpTest(panel.PanelIp)) return;
+  tasks.IcmpTestBusy = 0;
+  ScopedLock lock(Mutexes().StatusMutex);
+  tasks.IcmpTestResult = u"Impossibile avviare ping";
 }
 
 void ProgressLine(double px, double y3, int32_t progress) {
   const PanelState& panel = Panel();
   SetColour(60, 65, 75);
   DrawRect(px + kLabelX, y3 + 4, kWideWidth, 4);
-  const bool mine = !panel.FullScanIp.empty() && panel.FullScanIp == panel.PanelIp;
+  const bool mine = FullScanIsMine(panel);
   if (!mine || panel.FullScanState == 0) return;
   const int32_t width = panel.FullScanState == 2
                             ? static_cast<int32_t>(kWideWidth)
@@ -403,7 +437,7 @@ FullScanButtonLook FullScanButtonFor(bool otherRunning, bool mine, int32_t state
 int32_t RefreshFullScan(int32_t slot, int32_t* openCount) {
   PanelState& panel = Panel();
   if (openCount) *openCount = 0;
-  if (panel.FullScanIp.empty() || panel.FullScanIp != panel.PanelIp) return 0;
+  if (!FullScanIsMine(panel)) return 0;
   // Running is read first: once it reads 0, the count and the list read after it are final.
   const bool running = PortScanRunning() != 0;
   const int32_t open = PortScanOpenCount();
@@ -494,9 +528,10 @@ void DrawDevicePanel() {
 
   // 3-6. Icon, log and name buttons, divider.
   DrawTypeIcon(px, py, f);
-  Button(px + 738, py + 5, 104, 26, {35, 145, 70}, {45, 175, 85});
+  const bool onLog = Button(px + 738, py + 5, 104, 26, {35, 145, 70}, {45, 175, 85});
   SetFont(Assets().SmallFont);
   Caption(u"SALVA LOG DEVICE", px + 745, py + 13, kWhite);
+  if (onLog && TakeMouseHit()) WriteDeviceLog(f.slot, hostText, modelText);
   NameButton(px, py, f);
   SetColour(55, 62, 72);
   DrawRect(px + 192, py + 45, 2, 408);
@@ -524,7 +559,7 @@ void DrawDevicePanel() {
 
   // 12-13. Stimulation and ping.
   StimButton(px, py, f, panel);
-  PingButton(px, py);
+  PingButton(px, py, f, panel);
 
   // 14. Second part of the information column.
   SetFont(Assets().MainFont);
@@ -561,6 +596,14 @@ void DrawDevicePanel() {
     Use(kSoft);
     y = DrawWrappedText(f.popup8081, px + kLabelX, y + 25, kWideWidth, kSmallLine);
     SetFont(Assets().MainFont);
+  }
+  if (FullScanIsMine(panel) && panel.FullScanState > 0 && !panel.FullScanPorts.empty()) {
+    const Text added = PortsAddedByFullScan(panel.FullScanPorts, f.popupPorts);
+    if (!added.empty()) {
+      Caption(u"PORTE AGGIUNTE DALLA FULL SCAN:", px + kLabelX, y + 5, {255, 175, 45});
+      Use({255, 215, 105});
+      y = DrawWrappedText(added, px + kLabelX, y + 25, kWideWidth, kLine);
+    }
   }
   if (!f.popupHttp.empty()) {
     SetColour(60, 65, 75);
