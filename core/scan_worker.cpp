@@ -34,7 +34,6 @@ constexpr int kResolveTries = 2;
 constexpr int kResolveGapMs = 300;
 constexpr int64_t kPausePollMs = 50;
 constexpr int32_t kRescanEveryCycles = 5;
-constexpr int32_t kDebianOs = 19;
 constexpr TextView kNoOpenPort = u"Nessuna porta standard aperta";
 constexpr TextView kNameOnlyVendor = u"(solo mDNS - MAC non disponibile)";
 
@@ -86,15 +85,6 @@ int32_t PortNumber(TextView item) {
 int32_t PortCount(TextView ports) {
   if (ports.empty() || StartsWith(ports, u"Nessuna")) return 0;
   return static_cast<int32_t>(Split(ports, u",").size());
-}
-
-// The stored banner text: Debian banners name the system, other SSH banners are marked as such.
-Text SshProbeName(TextView banner, bool* debian) {
-  const Text upper = Upper(banner);
-  *debian = Contains(upper, u"DEBIAN");
-  if (*debian) return u"Debian Linux [SSH] " + Text(banner);
-  if (Contains(upper, u"OPENSSH") || Contains(upper, u"SSH-")) return u"SSH: " + Text(banner);
-  return Text(banner);
 }
 
 // What the port step found: the list, whether it is to be stored, and the two banners.
@@ -159,16 +149,7 @@ void RegisterProbed(TDeviceInfo& info, const PortResult& found) {
   }
   if (PortListHas(ports, 8081)) ApplyEspressifRule(slot);
   ApplyZimaServerRule(slot);
-  if (!found.ssh.empty()) {
-    bool debian = false;
-    const Text ssh = SshProbeName(found.ssh, &debian);
-    if (debian) {
-      t.DeviceOsScan[slot] = kDebianOs;
-      t.DeviceOsAssigned[slot] = kDebianOs;
-      t.DeviceOsFinal[slot] = kDebianOs;
-    }
-    t.DeviceProbeNames[slot] = MergeUniqueList(t.DeviceProbeNames[slot], ssh);
-  }
+  ApplySshBannerRule(slot, found.ssh);
   if (!found.tuya.empty())
     t.DeviceProbeNames[slot] = MergeUniqueList(t.DeviceProbeNames[slot], found.tuya);
   UpdateDeviceCacheEntry(slot);

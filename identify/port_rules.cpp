@@ -390,4 +390,18 @@ void ApplyTpLinkBe3600Rule(int32_t s) {
   JoinPhrase(d, s, u"Router TP-Link BE3600");
 }
 
+void ApplySshBannerRule(int32_t s, TextView banner) {
+  if (s < 0 || s >= MaxDevices || banner.empty()) return;
+  DeviceTable& d = Devices();
+  const Text upper = Upper(banner);
+  Text entry(banner);
+  if (Contains(upper, u"DEBIAN")) {
+    entry = u"Debian Linux [SSH] " + entry;
+    d.DeviceOsScan[s] = d.DeviceOsAssigned[s] = d.DeviceOsFinal[s] = 19;
+  } else if (Contains(upper, u"OPENSSH") || Contains(upper, u"SSH-")) {
+    entry = u"SSH: " + entry;
+  }
+  d.DeviceProbeNames[s] = MergeUniqueList(d.DeviceProbeNames[s], entry);
+}
+
 }  // namespace tarvolis

@@ -59,6 +59,11 @@ void ApplyEspressifRule(int32_t s);
 // A host announcing ZimaOS at the installation's ZimaServerAddress: a real ZimaOS server.
 void ApplyZimaServerRule(int32_t s);
 
+// The SSH banner of TCP 22 into the slot's probe names: a Debian banner (any case) is stored as
+// "Debian Linux [SSH] " + banner and sets all three OS columns to Debian (19); another banner with
+// "OPENSSH" or "SSH-" as "SSH: " + banner; any other as it is. An empty banner changes nothing.
+void ApplySshBannerRule(int32_t s, TextView banner);
+
 // A TP-Link vendor whose host names or model name the BE3600: that router.
 void ApplyTpLinkBe3600Rule(int32_t s);
 

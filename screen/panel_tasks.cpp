@@ -40,7 +40,6 @@ constexpr int kHttpReplyMs = 2000;
 constexpr int kHttpMaxLines = 3;
 constexpr size_t kHttpMaxLineBytes = 2048;
 constexpr int32_t kOsLinux = 6;
-constexpr int32_t kOsDebian = 19;
 constexpr int32_t kOsSpecificLinuxFirst = 17;
 constexpr int32_t kOsSpecificLinuxLast = 23;
 
@@ -241,23 +240,12 @@ void PopupScanThread(TPopupScanTask_Async task) {
     return;
   }
   const Text banner = BufferText(out);
-  const Text upper = UpperTrim(banner);
   ScopedLock lock(Mutexes().StatusMutex);
   if (!GenerationCurrent(task.generation)) return;
   tasks.PopupSshText = banner;
   const int32_t slot = SlotOfIp(ip);
   if (slot == kNoSlot) return;
-  DeviceTable& table = Devices();
-  Text entry = banner;
-  if (Contains(upper, u"DEBIAN")) {
-    entry = u"Debian Linux [SSH] " + banner;
-    table.DeviceOsScan[slot] = kOsDebian;
-    table.DeviceOsAssigned[slot] = kOsDebian;
-    table.DeviceOsFinal[slot] = kOsDebian;
-  } else if (Contains(upper, u"OPENSSH") || Contains(upper, u"SSH-")) {
-    entry = u"SSH: " + banner;
-  }
-  table.DeviceProbeNames[slot] = MergeUniqueList(table.DeviceProbeNames[slot], entry);
+  ApplySshBannerRule(slot, banner);
   if (SlotValid(slot)) UpdateDeviceCacheEntry(slot);
 }
 
