@@ -1,6 +1,8 @@
 # UPnP: a renderer (.45) answering unicast M-SEARCH with three replies that share one LOCATION,
-# serving its description itself (every GET is logged); and a stick (.46) whose LOCATION names the
-# renderer's description (another host: never fetched) and whose SERVER header says Roku.
+# serving its description itself (every GET is logged); a stick (.46) whose LOCATION names the
+# renderer's description (another host: never fetched) and whose SERVER header says Roku; and a
+# bridge (.57) whose two descriptions give no usable friendly name, so the search reads every
+# reply of its window: five replies naming two locations.
 lab_device upnp45 192.168.77.45 00:0e:58:45:77:45
 lab_device upnp46 192.168.77.46 b0:a7:37:46:77:46
 names_ssdp_responder() {
@@ -47,3 +49,46 @@ PY
 names_ssdp_responder upnp45 http://192.168.77.45:49152/desc.xml "Linux/5.10 UPnP/1.0 LabRender/2" 49152
 lab_wait_tcp upnp45 49152
 names_ssdp_responder upnp46 http://192.168.77.45:49152/desc.xml "Roku/9.4 UPnP/1.0" 0
+
+lab_device upnp57 192.168.77.57 00:17:88:57:77:57
+names_python upnp57 ssdp.py 1900 <<'PY'
+import socket, threading, http.server
+
+# "unknown" is no usable name; the second description has none at all.
+DESCS = {
+    '/a.xml': '<friendlyName>unknown</friendlyName><modelName>LabBridge A</modelName>',
+    '/b.xml': '<modelName>LabBridge B</modelName>',
+}
+
+class Desc(http.server.BaseHTTPRequestHandler):
+    def do_GET(self):
+        print('GET %s from %s' % (self.path, self.client_address[0]), flush=True)
+        body = ('<?xml version="1.0"?><root xmlns="urn:schemas-upnp-org:device-1-0"><device>'
+                '<deviceType>urn:schemas-upnp-org:device:Basic:1</deviceType>%s</device></root>'
+                % DESCS.get(self.path, '')).encode()
+        self.send_response(200)
+        self.send_header('Content-Type', 'text/xml')
+        self.send_header('Content-Length', str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+    def log_message(self, *args):
+        pass
+
+httpd = http.server.ThreadingHTTPServer(('0.0.0.0', 49153), Desc)
+threading.Thread(target=httpd.serve_forever, daemon=True).start()
+
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+s.bind(('0.0.0.0', 1900))
+while True:
+    data, peer = s.recvfrom(2048)
+    if not data.startswith(b'M-SEARCH'):
+        continue
+    print('M-SEARCH from %s' % peer[0], flush=True)
+    for path in ('/a.xml', '/a.xml', '/b.xml', '/a.xml', '/b.xml'):
+        reply = ('HTTP/1.1 200 OK\r\nCACHE-CONTROL: max-age=1800\r\nEXT:\r\n'
+                 'LOCATION: http://192.168.77.57:49153%s\r\nSERVER: Linux/5.15 UPnP/1.0 LabBridge/1\r\n'
+                 'ST: upnp:rootdevice\r\nUSN: uuid:lab-bridge-57::upnp:rootdevice\r\n\r\n' % path)
+        s.sendto(reply.encode(), peer)
+PY
+lab_wait_tcp upnp57 49153
