@@ -173,8 +173,7 @@ void UpdateSlot(int32_t s, TDeviceInfo& info, const Text& key, Observation& obs,
     }
   }
   pending.clear();
-  const Text stripped = StripCategoryWords(
-      !Trim(d.DeviceDescription[s]).empty() ? d.DeviceDescription[s] : d.DeviceRuleDescription[s]);
+  const Text stripped = ShownDescription(d.DeviceDescription[s], d.DeviceRuleDescription[s]);
   d.DeviceDescriptionShown[s] = stripped;
   if (!d.DeviceDescription[s].empty()) d.DeviceDescription[s] = stripped;
 
