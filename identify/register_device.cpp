@@ -1,5 +1,6 @@
 #include "identify/register_device.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/device_cache.h"
@@ -376,6 +377,15 @@ void RegisterSeenDevice(TDeviceInfo& info) {
   seen.push_back(info);
   RegisterDevice(info, 1, -1);
   seen.back() = info;
+}
+
+int32_t DistinctDevicesThisCycle() {
+  std::vector<int32_t> slots;
+  for (const TDeviceInfo& info : Shared().DevicesThisCycle) {
+    const int32_t s = SlotOfMac(info.mac);
+    if (s != kNoSlot && std::find(slots.begin(), slots.end(), s) == slots.end()) slots.push_back(s);
+  }
+  return static_cast<int32_t>(slots.size());
 }
 
 Text& PendingPhrases() {
