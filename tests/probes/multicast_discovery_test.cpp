@@ -298,9 +298,12 @@ TEST_F(MdnsReplyTest, ManyRecordsAreBoundedAndTheirEntriesCapped) {
 
 // ---- Replies over sockets ------------------------------------------------------------------------
 
-// A UDP socket bound to ip:port (port 0: any); invalid when the bind fails.
+// A UDP socket bound to ip:port (port 0: any); invalid when the bind fails. The address may be
+// shared, as the browse shares 5353 (another test may run a browse meanwhile).
 SocketFd BoundUdp(const char* ip, uint16_t port) {
   SocketFd fd = OpenInetSocket(SOCK_DGRAM);
+  const int on = 1;
+  setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_addr.s_addr = Ip(ip);
