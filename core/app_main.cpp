@@ -360,8 +360,7 @@ void StartUp() {
   SetColour(255, 255, 255);
   DrawText(u"produttore del driver video: <" + vendor + u">", 10, 10);
   Flip();
-  // Every Linux GL driver blends correctly (the one naming itself "Microsoft Corporation" is
-  // Mesa's d3d12 layer), so alpha blending is always on.
+  // Blending always on: on Linux even the "Microsoft Corporation" driver (Mesa's d3d12) blends.
   ApplyBlendMode();
 
   ClearScreen();
