@@ -1,7 +1,6 @@
 #include "core/app_main.h"
 
 #include <atomic>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -350,13 +349,8 @@ void StartUp() {
   SetColour(255, 255, 255);
   DrawText(u"produttore del driver video: <" + vendor + u">", 10, 10);
   Flip();
-  if (vendor == u"Microsoft Corporation") {
-    s.SoftwareRenderer = true;
-    std::printf("%s\n", TextToUtf8(vendor).c_str());
-    std::fflush(stdout);
-  } else {
-    ApplyBlendMode();
-  }
+  // Blending always on: on Linux even the "Microsoft Corporation" driver (Mesa's d3d12) blends.
+  ApplyBlendMode();
 
   ClearScreen();
   DrawText(u"Caricamento del database produttori...", 600, 300);

@@ -324,7 +324,8 @@ void ApplyPort5000Rule(int32_t s) {
   }
   d.DeviceDescription[s] = RemoveDashItem(d.DeviceDescription[s], kCameraGuess);
   if (macMini) d.DeviceType[s] = kTypeMacMini;
-  if (!Trim(d.DeviceDescription[s]).empty()) RecomputeShown(d, s);
+  // With nothing left of its own the card shows the rule description, never the withdrawn guess.
+  d.DeviceDescriptionShown[s] = ShownDescription(d.DeviceDescription[s], d.DeviceRuleDescription[s]);
 }
 
 int32_t ApplyHpDesktopRule(int32_t s, TextView ports) {

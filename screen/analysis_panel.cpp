@@ -481,7 +481,7 @@ void TogglePanelTrust(int32_t slot) {
     uint8_t& trusted = Devices().DeviceTrusted[slot];
     trusted = trusted == 1 ? 0 : 1;
   }
-  SaveTrustList();
+  SaveTrustList(slot);
 }
 
 void TogglePanelObservation(int32_t slot) {

@@ -11,6 +11,7 @@
 #include "core/ui_assets.h"
 #include "core/user_lists.h"
 #include "identify/os_codes.h"
+#include "identify/register_device.h"
 #include "identify/port_rules.h"
 #include "identify/text_keys.h"
 #include "platform/clock.h"
@@ -218,7 +219,7 @@ void WriteScanLog(float lastCycleSeconds, int32_t cycle) {
   size_t devicesThisCycle = 0;
   {
     ScopedLock lock(Mutexes().StatusMutex);
-    devicesThisCycle = Shared().DevicesThisCycle.size();
+    devicesThisCycle = static_cast<size_t>(DistinctDevicesThisCycle());
   }
   char seconds[64] = {};
   std::snprintf(seconds, sizeof seconds, "%#.9g", static_cast<double>(lastCycleSeconds));

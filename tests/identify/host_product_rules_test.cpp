@@ -129,12 +129,12 @@ TEST_F(HostProductRulesTest, BrandModelLists) {
        u"HUB domotico Sonoff ZBBRIDGE-P", nullptr},
       {"Tapo model text: longer code first", kPlainMac, u"esterno",
        u"TP-LINK TECHNOLOGIES CO.,LTD.", 0, u"Tapo C200C", 87, -1, u"IP-CAM Tapo C200C", nullptr},
-      // Archer sets 70 and OS 6, then ARCH inside ARCHER gives OS 20; the type stays.
-      {"Archer", kPlainMac, u"Archer-AX55", u"TP-LINK TECHNOLOGIES CO.,LTD.", 0, u"", 70, 20,
+      // ARCH inside ARCHER is no Arch Linux (20): type 70, the TP-Link vendor's embedded OS 3.
+      {"Archer", kPlainMac, u"Archer-AX55", u"TP-LINK TECHNOLOGIES CO.,LTD.", 0, u"", 70, 3,
        u"Router/Access point TP-Link Archer", nullptr},
       {"powerline", kPlainMac, u"tl-pa4010", u"TP-LINK", 0, u"", 50, 6,
        u"Adattatore Powerline TP-Link", nullptr},
-      {"no brand list without the vendor", kPlainMac, u"Archer-AX55", u"", 0, u"", 4, 20, nullptr,
+      {"no brand list without the vendor", kPlainMac, u"Archer-AX55", u"", 0, u"", 0, 0, nullptr,
        u"TP-Link"},
   };
   for (const HostCase& c : cases) Check(c);
@@ -154,6 +154,9 @@ TEST_F(HostProductRulesTest, PcAndDistributionWords) {
       {"debian is tested after ubuntu", kPlainMac, u"ubuntu-debian-nas", u"", 0, u"", 4, 19,
        u"Desktop/Laptop PC", nullptr},
       {"tablet word", kPlainMac, u"lenovo-tab-m10", u"", 0, u"", 29, 1, u"Tablet", nullptr},
+      {"Arch Linux word", kPlainMac, u"arch-box", u"", 0, u"", 4, 20, u"Desktop/Laptop PC", nullptr},
+      {"Arch Linux glued", kPlainMac, u"ArchLinux", u"", 0, u"", 4, 20, u"Desktop/Laptop PC", nullptr},
+      {"ARCH inside a word", kPlainMac, u"monarch-nas", u"", 0, u"", 0, 0, nullptr, u"Desktop"},
   };
   for (const HostCase& c : cases) Check(c);
 }

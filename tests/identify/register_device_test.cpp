@@ -101,6 +101,23 @@ bool TrustFileLists(TextView key) {
   return false;
 }
 
+TEST_F(RegisterDeviceTest, CycleCountsEachRegisteredDeviceOnce) {
+  ScopedLock lock(Mutexes().StatusMutex);
+  const TDeviceInfo seen[] = {
+      Info(u"192.168.1.40", u"00:1A:2B:3C:4D:5E"),
+      Info(u"192.168.1.40", u"00:1A:2B:3C:4D:5E"),       // the multicast pass sees it again
+      Info(u"192.168.1.41", u"00:1A:2B:3C:4D:5E"),       // same device, new address
+      Info(u"192.168.1.45", u"", u"stampante"),          // "MDNS:" key
+      Info(u"192.168.1.45", u"", u"stampante"),
+      Info(u"10.0.0.5", u"00:1A:2B:3C:4D:99"),           // refused: not registered
+  };
+  for (TDeviceInfo info : seen) RegisterSeenDevice(info);
+  EXPECT_EQ(Shared().DevicesThisCycle.size(), std::size(seen));
+  EXPECT_EQ(DistinctDevicesThisCycle(), 2);
+  Shared().DevicesThisCycle.clear();
+  EXPECT_EQ(DistinctDevicesThisCycle(), 0);
+}
+
 TEST_F(RegisterDeviceTest, InsertionStateByAddress) {
   struct Case {
     const char16_t* ip;

@@ -116,7 +116,6 @@ TEST_F(LogsTest, ScanLogLinesOfASmallTable) {
   {
     ScopedLock lock(Mutexes().StatusMutex);
     Shared().LocalIp = u"10.77.0.9";
-    Shared().DevicesThisCycle.resize(2);
   }
   Shared().PassiveListenerActive = 1;
   DeviceTable& d = Devices();
@@ -135,6 +134,13 @@ TEST_F(LogsTest, ScanLogLinesOfASmallTable) {
   d.DeviceHostNames[b] = u"../../x\n|y";
   d.DeviceProbeNames[b] = u"a\rb";
   d.DeviceType[b] = 5;
+  // Three registrations of two devices in this cycle.
+  for (int32_t slot : {a, b, a}) {
+    TDeviceInfo seen;
+    seen.ip = d.DeviceIp[slot];
+    seen.mac = d.DeviceMac[slot];
+    Shared().DevicesThisCycle.push_back(seen);
+  }
 
   WriteScanLog(41.234f, 3);
 
