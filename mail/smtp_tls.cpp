@@ -156,8 +156,8 @@ bool OffersEightBitMime(std::string_view reply) {
     if (line.size() < 4) continue;
     std::string_view keyword = line.substr(4);
     keyword = keyword.substr(0, keyword.find(' '));
-    if (keyword.size() == 8 && std::equal(keyword.begin(), keyword.end(), "8BITMIME",
-                                          [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == b; }))
+    auto sameLetter = [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == b; };
+    if (keyword.size() == 8 && std::equal(keyword.begin(), keyword.end(), "8BITMIME", sameLetter))
       return true;
   }
   return false;
@@ -192,13 +192,15 @@ std::string NewMessageId(std::string_view sender, std::string_view fallback) {
   std::string id = "<";
   for (unsigned char b : random) id.append({kHexDigits[b >> 4], kHexDigits[b & 15]});
   const size_t atSign = sender.rfind('@');
-  std::string_view domain = atSign == std::string_view::npos ? std::string_view() : sender.substr(atSign + 1);
+  const std::string_view domain =
+      atSign == std::string_view::npos ? std::string_view() : sender.substr(atSign + 1);
   // The right side must be a dot-atom; anything else takes the address literal.
   const bool dotAtom =
       !domain.empty() && domain.front() != '.' && domain.back() != '.' &&
       domain.find("..") == std::string_view::npos &&
       std::all_of(domain.begin(), domain.end(), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || std::strchr("!#$%&'*+-/=?^_`{|}~.", c);
+        return std::isalnum(static_cast<unsigned char>(c)) ||
+               std::strchr("!#$%&'*+-/=?^_`{|}~.", c) != nullptr;
       });
   id.append("@").append(dotAtom ? domain : fallback).append(">");
   return id;
@@ -229,7 +231,9 @@ std::string BuildDataBlock(const OutgoingMail& mail) {
   message.reserve(mail.body.size() + mail.body.size() / 8 + mail.subject.size() * 2 + 320);
   message.append("From: <").append(mail.sender).append(">\r\n");
   message.append("To: <").append(mail.recipient).append(">\r\n");
-  message.append("Subject: ").append(EncodeSubject(WithoutControlBytes(mail.subject))).append("\r\n");
+  message.append("Subject: ")
+      .append(EncodeSubject(WithoutControlBytes(mail.subject)))
+      .append("\r\n");
   message.append("Date: ").append(mail.date).append("\r\n");
   message.append("Message-ID: ").append(mail.messageId).append("\r\n");
   message.append("MIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\n");

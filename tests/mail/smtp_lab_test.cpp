@@ -97,7 +97,8 @@ Recorded Split(const std::string& session) {
   if (data == std::string::npos) return {session, "", ""};
   r.commands = session.substr(0, data + 8);
   const size_t end = session.find("\r\n.\r\n", data + 8);
-  r.data = session.substr(data + 8, end == std::string::npos ? std::string::npos : end + 5 - data - 8);
+  r.data = session.substr(data + 8,
+                          end == std::string::npos ? std::string::npos : end + 5 - data - 8);
   if (end != std::string::npos) r.after = session.substr(end + 5);
   return r;
 }
@@ -177,7 +178,8 @@ bool ServerSpeaksTls11(const char* host, int port) {
        SSL_CTX_set_max_proto_version(ctx, TLS1_1_VERSION) == 1 &&
        SSL_CTX_set_cipher_list(ctx, "DEFAULT:@SECLEVEL=0") == 1;
   SSL* ssl = ok ? SSL_new(ctx) : nullptr;
-  ok = ssl && SSL_set_fd(ssl, fd) == 1 && SSL_connect(ssl) == 1 && SSL_version(ssl) == TLS1_1_VERSION;
+  ok = ssl && SSL_set_fd(ssl, fd) == 1 && SSL_connect(ssl) == 1 &&
+       SSL_version(ssl) == TLS1_1_VERSION;
   if (ssl) SSL_free(ssl);
   if (ctx) SSL_CTX_free(ctx);
   if (fd >= 0) close(fd);
@@ -197,8 +199,8 @@ TEST(MailSmtpLab, MessageArrivesWithItsHeadersAndDecodesByteExact) {
     bool eightBit;
   } cases[] = {
       {"plain", "smtp.mail.lab", 465, "Nuovo accesso: Lab 192.168.77.5 AA:BB",
-       ".start\r\nmiddle\r\n..two\r\nend\r\n", "\r\n\r\n..start\r\nmiddle\r\n...two\r\nend\r\n.\r\n",
-       true},
+       ".start\r\nmiddle\r\n..two\r\nend\r\n",
+       "\r\n\r\n..start\r\nmiddle\r\n...two\r\nend\r\n.\r\n", true},
       {"noend", "smtp.mail.lab", 465, italian, "Vendor: \xC3\xA8 caf\xC3\xA9\r\n.",
        "\r\n\r\nVendor: \xC3\xA8 caf\xC3\xA9\r\n..\r\n.\r\n", true},
       {"empty", "smtp.mail.lab", 465, italian, "", "\r\n\r\n.\r\n", true},
@@ -206,7 +208,8 @@ TEST(MailSmtpLab, MessageArrivesWithItsHeadersAndDecodesByteExact) {
       {"forward", "192.168.77.75", 465, "s", "a\r\n", "\r\n\r\na\r\n.\r\n", true},
       // A strict server without 8BITMIME refuses the parameter and 8-bit bytes: the body goes
       // as quoted-printable.
-      {"strict", "smtp.mail.lab", 6465, italian, "Vendor: SECURITAS DIRECT ESPA\xC3\x91" "A, SAU\r\n.x",
+      {"strict", "smtp.mail.lab", 6465, italian,
+       "Vendor: SECURITAS DIRECT ESPA\xC3\x91" "A, SAU\r\n.x",
        "\r\n\r\nVendor: SECURITAS DIRECT ESPA=C3=91A, SAU\r\n..x\r\n.\r\n", false},
   };
   for (const Case& c : cases) {
@@ -328,7 +331,8 @@ TEST(MailSmtpLab, LineBreaksNeverReachTheWire) {
   std::string to = Recipient("subject");
   Sent s = Send("smtp.mail.lab", 465, to, "Nuovo\r\nBcc: evil@mail.lab\n", "b\r\n");
   EXPECT_EQ(s.result, 1) << s.log;
-  const std::optional<test::ReceivedMessage> m = test::ParseDataBlock(Split(RecordedSession(to)).data);
+  const std::optional<test::ReceivedMessage> m =
+      test::ParseDataBlock(Split(RecordedSession(to)).data);
   ASSERT_TRUE(m.has_value());
   EXPECT_EQ(m->Value("Subject"), "Nuovo  Bcc: evil@mail.lab ");
   EXPECT_EQ(m->Count("Bcc"), 0u);

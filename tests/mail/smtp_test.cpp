@@ -77,7 +77,8 @@ TEST(SmtpDataBlock, SubjectLineBreaksStayOnTheSubjectLine) {
 
 TEST(SmtpDataBlock, HeadersAndBodyDecodeToWhatWasGiven) {
   const std::string subject = "Nuovo accesso: SECURITAS DIRECT ESPA\xC3\x91" "A, SAU 192.168.1.5";
-  const std::string body = "Vendor: \xE6\xB5\x99\xE6\xB1\x9F caf\xC3\xA9 = 100%\r\n.\r\nOra: 12:00  ";
+  const std::string body =
+      "Vendor: \xE6\xB5\x99\xE6\xB1\x9F caf\xC3\xA9 = 100%\r\n.\r\nOra: 12:00  ";
   for (bool eightBit : {true, false}) {
     SCOPED_TRACE(eightBit);
     const auto message = test::ParseDataBlock(BuildDataBlock(Mail(subject, body, eightBit)));
@@ -127,7 +128,8 @@ TEST(SmtpSubject, PlainAsciiAsItIsElseWholeCharactersInShortLines) {
     size_t begin = 0;
     while (begin <= field.size()) {
       size_t end = field.find("\r\n", begin);
-      std::string_view line = std::string_view(field).substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+      const std::string_view line = std::string_view(field).substr(
+          begin, end == std::string::npos ? std::string::npos : end - begin);
       EXPECT_LE(line.size(), 78u) << line;
       const size_t word = line.find("=?UTF-8?B?");
       ASSERT_NE(word, std::string_view::npos) << line;

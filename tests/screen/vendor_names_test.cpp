@@ -40,7 +40,8 @@ const Name kNames[] = {
     {u"4C:AD:DF:77:00:08", "192.168.77.8",
      "C\xC3\xB4ng ty C\xE1\xBB\x95 ph\xE1\xBA\xA7n Thi\xE1\xBA\xBFt b\xE1\xBB\x8B C\xC3\xB4ng "
      "nghi\xE1\xBB\x87p GEIC",
-     41, "C\xC3\xB4ng ty C\xE1\xBB\x95 ph\xE1\xBA\xA7n Thi\xE1\xBA\xBFt b\xE1\xBB\x8B C\xC3\xB4ng ng"},
+     41,
+     "C\xC3\xB4ng ty C\xE1\xBB\x95 ph\xE1\xBA\xA7n Thi\xE1\xBA\xBFt b\xE1\xBB\x8B C\xC3\xB4ng ng"},
     // A no-break space inside the name.
     {u"10:83:21:77:00:09", "192.168.77.9", "Yichip\xC2\xA0Microelectronics (Hangzhou) Co.,Ltd", 42,
      "Yichip\xC2\xA0Microelectronics (Hangzho"},
@@ -122,7 +123,9 @@ TEST_F(VendorNames, ReachTheScreenTheAlertAndTheLogsByteExact) {
       EXPECT_EQ(test::DecodeHeaderValue(message->Value("Subject")), subject);
       EXPECT_EQ(eightBit ? message->body : test::DecodeQuotedPrintable(message->body),
                 sent.body + "\r\n");
-      if (eightBit) EXPECT_NE(block.find("\r\nVendor: " + n.utf8 + "\r\n"), std::string::npos);
+      if (eightBit) {
+        EXPECT_NE(block.find("\r\nVendor: " + n.utf8 + "\r\n"), std::string::npos);
+      }
     }
   }
 
