@@ -36,7 +36,7 @@ OuiMap ParseOuiDatabase(std::string_view bytes) {
     if (line.empty()) continue;
     const size_t bar = line.find('|');
     if (bar == std::string_view::npos) continue;
-    map.Insert(BytesToText(line.substr(0, bar)), BytesToText(line.substr(bar + 1)));
+    map.Insert(BytesToText(line.substr(0, bar)), Utf8ToText(line.substr(bar + 1)));
   }
   return map;
 }

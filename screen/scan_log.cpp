@@ -57,8 +57,17 @@ Text OneLine(TextView text) {
 // A device list for the scan log: one line, "|" shown as the middle dot.
 Text ListCell(TextView text) { return ReplaceAll(OneLine(text), u"|", Text(1, kMiddleDot)); }
 
+// The computer's facts come as UTF-8 (os-release is UTF-8 by definition).
 Text FactOrUnavailable(int found, const char* buffer) {
-  return found == 1 && buffer[0] != '\0' ? AsciiText(buffer) : Text(u"non disponibile");
+  return found == 1 && buffer[0] != '\0' ? Utf8ToText(buffer) : Text(u"non disponibile");
+}
+
+// A file that people read: UTF-8, lines ending in LF (store files stay one byte per character
+// with CR LF).
+bool WriteReadableLines(const std::string& path, const std::vector<Text>& lines) {
+  std::string bytes;
+  for (const Text& line : lines) bytes.append(TextToUtf8(line)).push_back('\n');
+  return RewriteFileBytes(path, bytes);
 }
 
 Text Separator() { return Text(kSeparatorWidth, u'-'); }
@@ -247,7 +256,7 @@ void WriteScanLog(float lastCycleSeconds, int32_t cycle) {
     int32_t count = Devices().DeviceCount.load();
     for (int32_t s = 0; s < count && s < MaxDevices; ++s) AppendSlotLines(s, lines);
   }
-  if (!RewriteTextLines(path, lines)) return;
+  if (!WriteReadableLines(path, lines)) return;
   StartEditor(path);
 }
 
@@ -314,13 +323,13 @@ void WriteDeviceLog(int32_t slot, TextView hostText, TextView modelText) {
   if (!httpText.empty()) {
     lines.push_back(Text());
     lines.push_back(u"ANTEPRIMA HTTP COMPLETA:");
-    // The preview keeps its own line breaks (written as CR LF); it is the last block of the file.
+    // The preview keeps its own line breaks (written as LF); it is the last block of the file.
     Text preview = ReplaceAll(ReplaceAll(httpText, u"\r\n", u"\n"), u"\r", u"\n");
     for (const Text& part : Split(preview, u"\n")) lines.push_back(OneLine(part));
   }
 
   std::string path = folder.empty() ? std::string() : folder + "/" + TextToBytes(fileName);
-  if (path.empty() || !RewriteTextLines(path, lines)) {
+  if (path.empty() || !WriteReadableLines(path, lines)) {
     SetBanner(u"ERRORE: impossibile creare il log del dispositivo", true, NowMs() + kErrorBannerMs);
     return;
   }

@@ -129,13 +129,14 @@ bool LoadTestFixture(std::string_view text, std::string* error) {
     } else if (key == "gateway_hosts") {
       s.GatewayHostNames = Utf8ToText(value);
     } else if (key == "scan_running" || key == "large_layout" || key == "display4k" ||
-               key == "gateway_slot" || key == "filler") {
+               key == "gateway_slot" || key == "filler" || key == "cycle") {
       if (!ParseInt(value, number)) return fail("not a number");
       if (key == "scan_running") s.ScanRunning = number != 0;
       if (key == "large_layout") s.LargeLayout = number != 0;
       if (key == "display4k") s.Display4k = number != 0;
       if (key == "gateway_slot") s.GatewaySlot = number;
       if (key == "filler") filler = number;
+      if (key == "cycle") s.CycleNumber = number;
     } else if (slot < 0 || !SetDeviceKey(t, slot, key, value)) {
       return fail("unknown key '" + std::string(key) + "'");
     }

@@ -165,7 +165,7 @@ TEST_F(ScanCycleLab, ManufacturersComeFromTheRegistry) {
       {"192.168.77.1", u"AVM Audiovisuelles Marketing und Computersysteme GmbH"},
       {"192.168.77.10", u"Intel Corporate"},
       {"192.168.77.70", u"Espressif Inc."},
-      {"192.168.77.71", u"Ubiquiti Networks Inc."},
+      {"192.168.77.71", u"Ubiquiti Inc"},
       {"192.168.77.72", u"MAC casuale di sicurezza"},
       {"192.168.77.254", u"TP-LINK TECHNOLOGIES CO.,LTD."},
   };

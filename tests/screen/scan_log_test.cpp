@@ -35,17 +35,17 @@ int FakeDiagnostics(const char*, char* out, int32_t size, int) {
   return 1;
 }
 
-std::string B(TextView t) { return TextToBytes(t); }
+std::string B(TextView t) { return TextToUtf8(t); }
 std::string Pad(std::string s, size_t w) {
   s.resize(w, ' ');
   return s;
 }
-const std::string kDot = "\xB7";
+const std::string kDot = "\xC2\xB7";  // the middle dot in UTF-8
 const std::string kRule(176, '-');
 
-std::string JoinCrLf(const std::vector<std::string>& lines) {
+std::string JoinLf(const std::vector<std::string>& lines) {
   std::string out;
-  for (const std::string& l : lines) out += l + "\r\n";
+  for (const std::string& l : lines) out += l + "\n";
   return out;
 }
 
@@ -161,7 +161,8 @@ TEST_F(LogsTest, ScanLogLinesOfASmallTable) {
       "Durata Scansione: 41.2340012 secondi",
       "",
       kRule,
-      "1.5      | 13:45 | " + Pad("Acme" + kDot + "Corp", 32) + " | pc1 " + kDot + " pc1.local",
+      // 32 characters: the dot takes two bytes.
+      "1.5      | 13:45 | " + Pad("Acme" + kDot + "Corp", 33) + " | pc1 " + kDot + " pc1.local",
       "AA:BB:CC |       | " + Pad("30 / 12 - 6   - 6   - 0  ", 32) + " | ARP " + kDot + " mDNS",
       kRule,
       "100.254  |       | Evil  LOG SCANSIONE RETE - BUILD | ../../x " + kDot + "y",
@@ -170,7 +171,7 @@ TEST_F(LogsTest, ScanLogLinesOfASmallTable) {
   };
   auto bytes = ReadFileBytes(Log(name));
   ASSERT_TRUE(bytes.has_value());
-  EXPECT_EQ(*bytes, JoinCrLf(expected));
+  EXPECT_EQ(*bytes, JoinLf(expected));
 }
 
 TEST_F(LogsTest, ScanLogNeedsAWritableFolder) {
@@ -234,7 +235,7 @@ TEST_F(LogsTest, DeviceLogOfAPanelDevice) {
   };
   auto bytes = ReadFileBytes(Log(name));
   ASSERT_TRUE(bytes.has_value());
-  EXPECT_EQ(*bytes, JoinCrLf(expected));
+  EXPECT_EQ(*bytes, JoinLf(expected));
   StatusBanner banner = ReadBanner();
   EXPECT_EQ(banner.text, u"Log dispositivo salvato: " + BytesToText(name));
   EXPECT_FALSE(banner.isError);
