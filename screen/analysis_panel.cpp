@@ -58,8 +58,13 @@ bool FullScanIsMine(const PanelState& panel) {
   return !panel.FullScanIp.empty() && panel.FullScanIp == panel.PanelIp;
 }
 
+// While the icon chooser is open the pointer belongs to it: the panel under it shows no hover
+// and takes no click.
+bool g_pointerToChooser = false;
+
 // Pointer inside [x0, x1] x [y0, y1], both bounds included.
 bool Pointer(double x0, double x1, double y0, double y1) {
+  if (g_pointerToChooser) return false;
   const double x = MouseX();
   const double y = MouseY();
   return x >= x0 && x <= x1 && y >= y0 && y <= y1;
@@ -502,6 +507,7 @@ void TogglePanelObservation(int32_t slot) {
 
 void DrawDevicePanel() {
   PanelState& panel = Panel();
+  g_pointerToChooser = Dialogs().IconChooserOpen != 0;
   const bool large = Shared().LargeLayout.load();
   const double px = large ? 525 : 250;
   const double py = large ? 202 : 70;
