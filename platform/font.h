@@ -4,7 +4,7 @@
 // Provides: antialiased glyphs from FreeType rasterised into a texture atlas per font (made on
 // first use, so fonts load before the window opens), drawing in the current colour, alpha and
 // scale (draw.h) with the text's top-left corner at (x, y), and measurement that matches the
-// drawing exactly (whole-unit advances, no kerning). Every character the font has is drawn
+// drawing exactly (the font's unhinted, fractional advances, no kerning). Every character the font has is drawn
 // (Latin-1 at least with the embedded font); surrogate pairs are combined; characters the font
 // lacks draw its missing-glyph box with the same advance.
 // Leaves out: shaping, kerning, right-to-left, line breaking (callers wrap), any FreeType type.
