@@ -39,6 +39,7 @@ struct FontState {
   bool failed = false;
   std::vector<std::unique_ptr<FontRec>> fonts{};  // index 0 = no font
   int current = 0;
+  TextDrawObserver observer = nullptr;
 };
 
 FontState& F() {
@@ -162,12 +163,28 @@ double TextHeight(TextView text) {
   return f->height;
 }
 
+double FittedScaleX(double width, double available) {
+  if (available > 0 && width > available) return available / width;
+  return 1.0;
+}
+
+void DrawTextFitted(TextView text, double x, double y, double available, double scale) {
+  if (text.empty()) return;
+  const double sx = scale * FittedScaleX(TextWidth(text) * scale, available);
+  SetScale(sx, scale);
+  DrawText(text, x, y);
+  SetScale(1.0, 1.0);
+}
+
+void SetTextDrawObserverForTest(TextDrawObserver observer) { F().observer = observer; }
+
 void DrawText(TextView text, double x, double y) {
   FontRec* f = Current();
   if (!f || text.empty()) return;
   double sx = 1, sy = 1;
   GetScale(sx, sy);
   if (sx <= 0 || sy <= 0) return;
+  if (F().observer) F().observer(text, x, y, TextWidth(text) * sx, f->height * sy);
   // Glyphs are rasterised at the window's density, so text stays sharp in the 4K window; the
   // pen moves by the base size's fractional advances, as TextWidth measures, and only where a
   // glyph lands is snapped to a physical pixel (so the pen never drifts).

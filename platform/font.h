@@ -39,4 +39,16 @@ void DrawText(TextView text, double x, double y);
 double TextWidth(TextView text);
 double TextHeight(TextView text);
 
+// Horizontal scale that squeezes a text of the given width into `available`: available / width
+// when width > available > 0, else 1.
+double FittedScaleX(double width, double available);
+// Draws the text at (x, y) with the scale (scale, scale), squeezed horizontally when it would be
+// wider than `available` units; the scale is (1, 1) afterwards.
+void DrawTextFitted(TextView text, double x, double y, double available, double scale = 1.0);
+
+// Tests: sees every text as it is drawn, with the box it takes (advance width and line height,
+// both scaled), window or not. nullptr ends it.
+using TextDrawObserver = void (*)(TextView text, double x, double y, double w, double h);
+void SetTextDrawObserverForTest(TextDrawObserver observer);
+
 }  // namespace tarvolis
