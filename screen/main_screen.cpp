@@ -171,9 +171,9 @@ void DrawCard(const CardFrame& card, FrameCopy& copy, const GridLayout& layout) 
   // Texts.
   SetFont(assets.MainFont);
   const bool notSeen = copy.state[i] == kDeviceNotSeen;
-  // A hovered card of the last column reaches past the screen: its texts keep to the part
-  // that shows.
-  const double vw = card.hovered ? std::min(w, LogicalWidth() - x) : w;
+  // The cards of the last column reach past the screen (a hovered one by 100 units): their
+  // texts keep to the part that shows.
+  const double vw = std::min(w, LogicalWidth() - x);
   const double tx = x + (card.hovered ? 60 : 51);
   const double available = vw - (card.hovered ? 65 : 56);
   const Rgb lineColour = notSeen ? Rgb{120, 120, 120} : Rgb{230, 230, 230};
@@ -252,9 +252,7 @@ void DrawCard(const CardFrame& card, FrameCopy& copy, const GridLayout& layout) 
     const double seenLeft = x + layout.cardW - 36;
     const double macLeft = x + layout.macCentre - 0.4 * TextWidth(copy.mac[i]);
     DrawTextFitted(copy.mac[i], macLeft, y + 57, seenLeft - kTextGap - macLeft, 0.8);
-    // The last column ends 2 units past the normal screen.
-    const double cardRight = std::min<double>(x + layout.cardW, LogicalWidth());
-    DrawTextFitted(copy.firstSeen[i], seenLeft, y + 57, cardRight - seenLeft, 0.8);
+    DrawTextFitted(copy.firstSeen[i], seenLeft, y + 57, x + vw - seenLeft, 0.8);
   } else {
     DrawHoveredBottomRow(x, y, vw, copy.ip[i], copy.mac[i], copy.firstSeen[i],
                          OsName(copy.osFinal[i]));
@@ -266,7 +264,8 @@ void DrawCard(const CardFrame& card, FrameCopy& copy, const GridLayout& layout) 
     SetColour(255, 255, 255);
     DrawImage(assets.PendingMarkImage, x + vw - 21, y + 2);
     SetFont(assets.SmallFont);
-    DrawText(PendingDots(ms.AnimPhase), x + vw - 14, y - 4);
+    // The dots keep to the card's corner, over the mark.
+    DrawTextFitted(PendingDots(ms.AnimPhase), x + vw - 14, y - 4, 13);
     SetFont(assets.MainFont);
   }
 }

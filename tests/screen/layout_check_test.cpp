@@ -168,7 +168,7 @@ class LayoutCheck : public testing::TestWithParam<bool> {
       d.DeviceProbeNames[s] = u"SSH: SSH-2.0-OpenSSH_9.2p1 Debian-2+deb12u3 | Server HTTP lighttpd/1.4.69";
       d.DeviceHttpServer[s] = u"lighttpd/1.4.69 (Debian GNU/Linux)";
       d.DeviceState[s] = kDeviceAnswered;
-      d.DeviceAnswered[s] = 1;
+      d.DeviceAnswered[s] = s % 2;  // every other card waits for its answers: the dots
       d.DeviceTrusted[s] = 1;
       d.DeviceType[s] = 7;
       d.DeviceOsAssigned[s] = os;
@@ -213,7 +213,12 @@ TEST_P(LayoutCheck, GridWithEveryColumnHoveredAndTheBusiestWorkerLine) {
   }
   ASSERT_NE(BusiestWorkerText().find(u"W30  "), Text::npos);
 
-  EXPECT_EQ(Joined(Frame(-50, -50)), "") << "no card hovered";
+  // All phases of the pending dots, none hovered.
+  for (int32_t phase = 0; phase < 8; ++phase) {
+    MainScreen().AnimPhase = phase;
+    MainScreen().AnimPhaseNextAt = NowMs() + 60'000;
+    EXPECT_EQ(Joined(Frame(-50, -50)), "") << "no card hovered, phase " << phase;
+  }
   for (int32_t column = 0; column < Columns(); ++column) {
     for (int32_t row : {0, Rows() - 1}) {
       const double x = column * Pitch() + 2 + 20;
