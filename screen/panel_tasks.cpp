@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <chrono>
 #include <exception>
 #include <string>
@@ -76,15 +75,6 @@ std::vector<Text> ListItems(TextView list) {
     start = comma + 1;
   }
   return items;
-}
-
-// The item as a port 1-65535, or 0.
-int ItemPort(TextView item) {
-  const std::string bytes = TextToBytes(Trim(item));
-  int value = 0;
-  const auto [end, ec] = std::from_chars(bytes.data(), bytes.data() + bytes.size(), value);
-  if (ec != std::errc() || end != bytes.data() + bytes.size()) return 0;
-  return value >= 1 && value <= 65535 ? value : 0;
 }
 
 // True while the panel still shows the opening the task was started for; StatusMutex held.
@@ -278,7 +268,7 @@ void DeviceStimThread(TDeviceStimTask task) {
     const std::vector<Text> items = ListItems(list);
     const size_t n = std::min<size_t>(items.size(), kMaxHandshakes);
     for (size_t i = 0; i < n; ++i) {
-      const int port = ItemPort(items[i]);
+      const int port = PortItemValue(items[i]);
       if (port > 0) engine.TcpConnectState(address.c_str(), port, kHandshakeMs);
       engine.SleepMs(60);
     }

@@ -103,18 +103,6 @@ DateTime NowTexts() {
   return {LocalDateText(now), LocalTimeText(now)};
 }
 
-// Digits only, at most 9 of them; 0 for anything else.
-int32_t ReadPort(TextView item) {
-  Text t = Trim(item);
-  if (t.empty() || t.size() > 9) return 0;
-  int32_t n = 0;
-  for (char16_t c : t) {
-    if (c < u'0' || c > u'9') return 0;
-    n = n * 10 + (c - u'0');
-  }
-  return n;
-}
-
 // Both per-device lines of a slot; the caller holds StatusMutex.
 void AppendSlotLines(int32_t s, std::vector<Text>& lines) {
   DeviceTable& d = Devices();
@@ -207,10 +195,8 @@ Text ModelDiagnosticsText(TextView ip) {
 Text PortsAddedByFullScan(TextView full, TextView standard) {
   if (full.empty() || StartsWith(full, u"Nessuna")) return {};
   std::vector<Text> kept;
-  for (const Text& item : Split(full, u",")) {
-    int32_t port = ReadPort(item);
-    if (port > 0 && !PortListHas(standard, port)) kept.push_back(Number(port));
-  }
+  for (int32_t port : PortListPorts(full))
+    if (!PortListHas(standard, port)) kept.push_back(Number(port));
   if (kept.empty()) return {};
   return PortsSummary(Join(kept, u","));
 }

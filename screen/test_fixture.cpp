@@ -15,6 +15,8 @@
 #include "screen/analysis_panel.h"
 #include "screen/button_bar.h"
 #include "screen/main_screen.h"
+#include "screen/panel_tasks.h"
+#include "screen/scan_log.h"
 
 namespace tarvolis {
 
@@ -49,6 +51,7 @@ bool SetDeviceKey(DeviceTable& t, int32_t slot, std::string_view key, std::strin
       {"probe", &DeviceTable::DeviceProbeNames},
       {"description", &DeviceTable::DeviceDescriptionShown},
       {"first_seen", &DeviceTable::DeviceFirstSeen},
+      {"ports", &DeviceTable::DevicePorts},
   };
   struct IntKey {
     const char* name;
@@ -62,6 +65,12 @@ bool SetDeviceKey(DeviceTable& t, int32_t slot, std::string_view key, std::strin
   for (const TextKey& k : kTextKeys) {
     if (key == k.name) {
       (t.*k.column)[slot] = Utf8ToText(value);
+      // Ports as if scanned in this cycle: the panel's pop-up scan takes them instead of
+      // scanning.
+      if (key == "ports") {
+        t.DevicePortsCycle[slot] = 1;
+        t.DevicePortsValid[slot] = 1;
+      }
       return true;
     }
   }
@@ -157,6 +166,18 @@ std::string PanelReportLine() {
          " generation=" + std::to_string(p.PanelGeneration);
 }
 
+std::string PanelTasksReportLine() {
+  const PanelState& p = Panel();
+  const PanelTaskState& t = PanelTasks();
+  ScopedLock lock(Mutexes().StatusMutex);
+  const bool fullScanMine = !p.FullScanIp.empty() && p.FullScanIp == p.PanelIp;
+  const Text added = fullScanMine ? PortsAddedByFullScan(p.FullScanPorts, t.PopupPortsText) : Text();
+  return "[FIXTURE] TASKS ports=" + TextToUtf8(t.PopupPortsText) + " | ssh=" +
+         TextToUtf8(t.PopupSshText) + " | stim=" + TextToUtf8(t.StimPhaseText) +
+         " | ping=" + TextToUtf8(t.IcmpTestResult) + " | fullscan=" + std::to_string(p.FullScanState) +
+         " | added=" + TextToUtf8(added);
+}
+
 bool RunTestFixtureIfRequested() {
   const char* name = std::getenv(kTestFixtureVariable);
   if (name == nullptr || *name == 0) return false;
@@ -179,6 +200,7 @@ bool RunTestFixtureIfRequested() {
 
   int32_t reportedGeneration = -1;
   bool reportedLarge = false;
+  std::string reportedTasks;
   for (;;) {
     PollWindowSystem();
     for (int event = PopWindowEvent(); event != kWindowEventNone; event = PopWindowEvent())
@@ -194,6 +216,11 @@ bool RunTestFixtureIfRequested() {
     if (generation != reportedGeneration) {
       reportedGeneration = generation;
       std::printf("%s\n", PanelReportLine().c_str());
+      std::fflush(stdout);
+    }
+    if (std::string tasks = PanelTasksReportLine(); tasks != reportedTasks) {
+      reportedTasks = std::move(tasks);
+      std::printf("%s\n", reportedTasks.c_str());
       std::fflush(stdout);
     }
     if (Shared().LargeLayout.load() != reportedLarge) {

@@ -7,7 +7,7 @@
 //     with plain answered devices), cycle (the cycle number, for the buttons that wait for one);
 //   "device" starts the next slot; its keys: ip, mac, host, vendor, model, http, dhcp, probe,
 //     description, first_seen, state, answered, trusted, observed,
-//     type, os_assigned, os_scan, os_final.
+//     type, os_assigned, os_scan, os_final, ports (the open ports, as if scanned this cycle).
 #pragma once
 
 #include <string>
@@ -31,5 +31,9 @@ std::string PanelReportLine();
 // at once when the variable is not set; when the file cannot be read, the reason is printed and
 // the program ends with exit code 2.
 bool RunTestFixtureIfRequested();
+
+// The line printed whenever the panel tasks' texts change: "[FIXTURE] TASKS ports=.. | ssh=.. |
+// stim=.. | ping=.. | fullscan=<state> | added=<ports added by the full scan>".
+std::string PanelTasksReportLine();
 
 }  // namespace tarvolis

@@ -103,6 +103,9 @@ TEST(LogCells, ShortIpLabelPadColumnStripColons) {
 
 TEST(LogCells, PortsAddedByFullScan) {
   EXPECT_EQ(PortsAddedByFullScan(u"22, 80, 8443", u"22, 80"), PortsSummary(u"8443"));
+  // The panel passes its standard line as it shows it: a summary.
+  EXPECT_EQ(PortsAddedByFullScan(u"22, 80, 8443", PortsSummary(u"22, 80")), PortsSummary(u"8443"));
+  EXPECT_EQ(PortsAddedByFullScan(u"22, 80", PortsSummary(u"22, 80")), u"");
   EXPECT_EQ(PortsAddedByFullScan(u"22, 80, 8443, 9000", u"22, 80"), PortsSummary(u"8443,9000"));
   EXPECT_EQ(PortsAddedByFullScan(u"22, 80", u"22, 80"), u"");
   EXPECT_EQ(PortsAddedByFullScan(u"", u"22"), u"");
@@ -198,7 +201,7 @@ TEST_F(LogsTest, DeviceLogOfAPanelDevice) {
   p.FullScanPorts = u"22, 80, 8443";
   PanelTaskState& t = PanelTasks();
   t.PopupSshText = u"SSH-2.0-x";
-  t.PopupPortsText = u"22, 80";
+  t.PopupPortsText = PortsSummary(u"22, 80");  // the panel's line, as the pop-up scan posts it
   t.Popup8081Text = u"hello\nworld";
   t.PopupHttpText = u"HTTP/1.1 200 OK\r\nServer: x\n\nbody";
 
@@ -223,7 +226,7 @@ TEST_F(LogsTest, DeviceLogOfAPanelDevice) {
       "Diagnostica origine modello: origine: banner  riga forgiata",
       "HTTP Server: lighttpd",
       "Servizio SSH (22): SSH-2.0-x",
-      "Porte TCP aperte: 22, 80",
+      "Porte TCP aperte: " + B(PortsSummary(u"22, 80")),
       "Porte aggiunte dalla scansione completa: " + B(PortsSummary(u"8443")),
       "Anteprima servizio TCP 8081: hello world",
       "",
