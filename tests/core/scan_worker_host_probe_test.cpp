@@ -192,6 +192,7 @@ class HostProbe : public ::testing::Test {
     SetOuiMapForTest(nullptr);
     network_.Reset();
     net = &network_;
+    Shared().LocalIp = u"192.168.1.250";  // none of the probed hosts
   }
   void TearDown() override { net = nullptr; }
 

@@ -97,10 +97,12 @@ TEST_F(RegisterDeviceTest, InsertionStateByAddress) {
     const char16_t* ip;
     int32_t alive, neighbour;
     int32_t state, type, osAssigned, answered;
+    const char16_t* local = u"192.168.1.10";
   };
   const Case cases[] = {
       {u"192.168.1.254", 1, -1, 2, 20, 6, 1},
-      {u"192.168.0.1", 1, -1, 2, 20, 0, 1},  // the update sets GatewaySlot, OS untouched
+      // the update sets GatewaySlot, OS untouched
+      {u"192.168.0.1", 1, -1, 2, 20, 0, 1, u"192.168.0.10"},
       {u"192.168.1.10", 1, -1, 4, 0, 0, 1},  // this computer
       {u"192.168.1.50", 0, 2, 1, 0, 0, 0},   // reachable neighbour: alive but not answered
       {u"192.168.1.51", 0, 1, 5, 0, 0, 0},   // stale neighbour: unconfirmed
@@ -110,7 +112,7 @@ TEST_F(RegisterDeviceTest, InsertionStateByAddress) {
     SCOPED_TRACE(TextToUtf8(c.ip));
     ResetCoreStateForTest();
     SetAppPaths(dir_.string());
-    Shared().LocalIp = u"192.168.1.10";
+    Shared().LocalIp = c.local;
     Shared().GatewaySlot = -7;
     Register(Info(c.ip, Mac(++i).c_str()), c.alive, c.neighbour);
     ASSERT_EQ(Devices().DeviceCount.load(), 1);
@@ -123,6 +125,14 @@ TEST_F(RegisterDeviceTest, InsertionStateByAddress) {
       EXPECT_EQ(Shared().GatewaySlot.load(), 0);
     }
   }
+}
+
+TEST_F(RegisterDeviceTest, AddressOutsideTheLocalSubnetIsNotRegistered) {
+  Shared().LocalIp = u"192.168.1.10";
+  int i = 0;
+  for (const char16_t* ip : {u"192.168.0.7", u"192.168.1.0", u"192.168.1.255", u"203.0.113.7"})
+    Register(Info(ip, Mac(++i).c_str(), u"forged"));
+  EXPECT_EQ(Devices().DeviceCount.load(), 0);
 }
 
 TEST_F(RegisterDeviceTest, OwnAddressWithGatewaySuffixEndsAsGateway) {
