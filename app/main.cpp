@@ -8,7 +8,7 @@ namespace {
 
 // Runs from .preinit_array: before the initialiser of any shared library (SDL, OpenGL, FreeType,
 // the sound library) and before every C++ static constructor.
-void SplitOffPrivilege(int, char**, char**) { tarvolis::StartPrivilegedSocketHelper(); }
+void SplitOffPrivilege(int, char**, char** envp) { tarvolis::StartPrivilegedSocketHelper(envp); }
 
 __attribute__((section(".preinit_array"), used)) void (*const kSplitOffPrivilege)(int, char**, char**) =
     &SplitOffPrivilege;

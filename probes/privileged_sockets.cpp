@@ -170,8 +170,8 @@ int RemoveCodeLoadingEnvironment(char** environment) {
   return removed;
 }
 
-void StartPrivilegedSocketHelper() {
-  if (getauxval(AT_SECURE) != 0) RemoveCodeLoadingEnvironment(environ);
+void StartPrivilegedSocketHelper(char** envp) {
+  if (getauxval(AT_SECURE) != 0) RemoveCodeLoadingEnvironment(envp);
   __user_cap_data_struct caps[2] = {};
   if (g_channel.load() >= 0 || !ReadCaps(caps) || !HoldsAny(caps)) return;
   int pair[2];

@@ -31,8 +31,9 @@ int OpenPrivilegedSocket(PrivilegedSocket kind);
 
 // Called once, first thing (before any library initialiser): starts the helper and drops every
 // capability of this process when it holds any, and under AT_SECURE removes the environment
-// variables of RemoveCodeLoadingEnvironment. Uses only the C library.
-void StartPrivilegedSocketHelper();
+// variables of RemoveCodeLoadingEnvironment from envp, the process's environment array (passed
+// in: the C library's `environ` is not set up yet at that point). Uses only the C library.
+void StartPrivilegedSocketHelper(char** envp);
 
 // True when a helper was started and this process gave up its capabilities.
 bool PrivilegedSocketHelperRunning();
