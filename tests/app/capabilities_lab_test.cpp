@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -126,6 +127,8 @@ TEST(CapabilitiesLab, TheProgramHoldsNoCapabilityAndItsHelperStillGivesTheSocket
     dup2(null, 0);
     dup2(null, 1);
     dup2(log, 2);
+    // Nothing of the test process's goes along (its sockets would count as the program's).
+    syscall(SYS_close_range, 3u, ~0u, 0u);
     if (setgroups(0, nullptr) != 0 || setgid(kNogroup) != 0 || setuid(kNobody) != 0) _exit(126);
     char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
     execve(argv[0], argv, envp.data());
@@ -146,12 +149,8 @@ TEST(CapabilitiesLab, TheProgramHoldsNoCapabilityAndItsHelperStillGivesTheSocket
       pid_t child = -1;
       if (children >> child && StatusField(child, "Name") == "tarvolis-socks") helper = child;
     }
-    const std::string now = StatusField(pid, "CapEff");
-    if (now.empty()) break;  // the program ended
+    if (StatusField(pid, "CapEff").empty()) break;  // the program ended
     const std::set<std::string> held = SocketInodes(pid);
-    // Right after the exec the capabilities are there until the first code of the program drops
-    // them; any socket (the display's comes first) is opened well after that.
-    if (!held.empty() && now != "0000000000000000") capEff = now;
     // /proc/net/packet: sk RefCnt Type Proto Iface R Rmem User Inode; the ARP sockets are
     // bound to protocol 0806.
     arp = arp || Meets(held, TableInodes("packet", 8, [](const auto& c) { return c[3] == "0806"; }));
@@ -162,6 +161,17 @@ TEST(CapabilitiesLab, TheProgramHoldsNoCapabilityAndItsHelperStillGivesTheSocket
     // /proc/net/udp: local address 00000000:0043 is port 67; inode is column 9.
     dhcp = dhcp || Meets(held, TableInodes("udp", 9, [](const auto& c) { return c[1] == "00000000:0043"; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  // Right after the exec the file's capabilities are there until the program's first code drops
+  // them; from the scan on, every thread of the program must show none.
+  for (int round = 0; round < 100 && arp && raw && dhcp; ++round) {
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+      const std::string tid = task.path().filename().string();
+      const std::string now = StatusField(static_cast<pid_t>(std::stol(tid)), "CapEff");
+      if (!now.empty() && now != "0000000000000000") capEff = "thread " + tid + ": " + now;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   if (helper > 0) helperCapEff = StatusField(helper, "CapEff");
   const std::string uid = StatusField(pid, "Uid");
