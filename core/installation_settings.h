@@ -24,7 +24,7 @@ struct InstallationSettings {
   Text Get(std::string_view key) const;
 };
 
-// The key whose value is a secret; a file holding it must be readable by its owner only.
+// The key whose value is a secret; a file holding it must be the reader's own, closed to group and others.
 inline constexpr std::string_view kInstallationPasswordKey = "AlertSenderPassword";
 
 // TARVOLIS_INSTALLATION when set and not empty, else appDir + "/installation.conf".
