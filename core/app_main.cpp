@@ -277,12 +277,7 @@ void EndCycle(MainLoopState& loop) {
   loop.workers.clear();
   SharedState& s = Shared();
   s.ScanRunning = false;
-  if ((s.LargeLayoutRequest.load() || Devices().DeviceCount.load() > kLargeLayoutDeviceThreshold) &&
-      !s.LargeLayout.load())
-    EnterLargeLayout();
-  AddMulticastOnlyDevices();
-  AgeDevicesAtCycleEnd();
-  ApplyTrustFile();
+  CloseCycle();
   s.LastCycleSeconds = static_cast<float>(static_cast<double>(NowMs() - loop.CycleStartTime) * 0.001);
   DrawMainScreen();
   Flip();
@@ -300,13 +295,7 @@ void RunCycle(MainLoopState& loop) {
 
   SharedState& s = Shared();
   if (s.CycleNumber.load() == 2 && s.Cycle2Start.load() == 0) s.Cycle2Start = NowMs();
-  {
-    ScopedLock lock(Mutexes().StatusMutex);
-    s.DevicesThisCycle.clear();
-    DeviceTable& table = Devices();
-    const int32_t count = table.DeviceCount.load();
-    for (int32_t slot = 0; slot < count && slot < MaxDevices; ++slot) table.DeviceAnswered[slot] = 0;
-  }
+  StartCycleTable();
 
   const WakePlan plan = WakePlanForCycle(s.CycleNumber.load(), loop.WakeSweepCount);
   SetFont(Assets().MainFont);

@@ -29,6 +29,8 @@ TEST(AnnotateHttpServer, LastMatchingLabel) {
       {u"AirPort 7.8", u"AirPort 7.8(modello annunciato)"},
       {u"nginx Microsoft-IIS/10.0", u"nginx Microsoft-IIS/10.0 [Microsoft local web server]"},
       {u"SHIP 2.0", u"SHIP 2.0 [dispositivo Tapo/Kasa]"},
+      {u"aghp", u"aghp [Firmware Telecom]"},
+      {u"AGHP/2.1", u"AGHP/2.1"},  // AGHP must be the whole banner
       {u"   ", u""},
       {u"", u""},
   };
