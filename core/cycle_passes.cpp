@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "core/local_address.h"
 #include "core/mutexes.h"
 #include "core/oui_database.h"
 #include "core/shared_state.h"
@@ -19,7 +20,6 @@
 namespace tarvolis {
 namespace {
 
-constexpr TextView kProbedPrefix = u"192.";
 constexpr TextView kMulticastOnlyVendor = u"(solo annuncio multicast)";
 
 // The text of a NUL-terminated engine buffer, one byte per character.
@@ -43,7 +43,7 @@ void OnNeighbourEntry(const char* ipText, const char* macText, int state) {
   if (ipText == nullptr || macText == nullptr) return;
   const Text ip = AsciiText(ipText);
   const Text mac = AsciiText(macText);
-  if (ip == u"127.0.0.1" || ip == u"0.0.0.0" || !StartsWith(ip, kProbedPrefix)) return;
+  if (!IsProbedAddress(ip)) return;
   if (!IsUsableMac(mac) || IsMacMissingCycles(mac) == 1) return;
   TDeviceInfo info;
   info.ip = ip;
@@ -84,7 +84,7 @@ int32_t AddMulticastOnlyDevices(const MulticastOnlyEngine& engine) {
     std::array<char, 32> macBuffer{};
     if (engine.get_observed_ip(n, ipBuffer.data(), macBuffer.data()) == 0) continue;
     const Text ip = BufferText(ipBuffer);
-    if (!StartsWith(ip, kProbedPrefix) || ip == localIp) continue;
+    if (!IsLocalSubnetHost(ip, localIp) || ip == localIp) continue;
     {
       ScopedLock lock(Mutexes().StatusMutex);
       if (AnsweredThisCycle(ip)) continue;

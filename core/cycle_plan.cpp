@@ -1,5 +1,6 @@
 #include "core/cycle_plan.h"
 
+#include "core/local_address.h"
 #include "core/shared_state.h"
 #include "identify/text_keys.h"
 
@@ -21,16 +22,8 @@ Text JoinAnnouncedAddresses(TextView mdns, TextView wsd) {
 }
 
 bool IsAnnouncedHostOfSubnet(TextView item, TextView prefix) {
-  if (!item.starts_with(u"192.") || !item.starts_with(prefix) || !IsIPv4Address(item))
-    return false;
-  const TextView host = item.substr(prefix.size());
-  if (host.empty() || host.size() > 3 || host[0] == u'0') return false;
-  int32_t number = 0;
-  for (char16_t c : host) {
-    if (c < u'0' || c > u'9') return false;
-    number = number * 10 + (c - u'0');
-  }
-  return number >= 1 && number <= 254;
+  // Any host of the prefix's /24 stands for the local address in the shared rule.
+  return item.starts_with(prefix) && IsLocalSubnetHost(item, Text(prefix) + u"1");
 }
 
 std::deque<TScanTask> BuildScanQueue(TextView prefix, TextView announced) {

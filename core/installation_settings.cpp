@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/files.h"
@@ -71,17 +72,33 @@ InstallationSettings LoadInstallationSettings(const std::string& path) {
   settings.values = ParseInstallationSettings(content);
   const auto password = settings.values.find(kInstallationPasswordKey);
   const bool holdsPassword = password != settings.values.end() && !password->second.empty();
-  if (holdsPassword && (st.st_mode & (S_IRGRP | S_IROTH)) != 0) {
-    settings.values.clear();
-    return settings;
+  if (holdsPassword) {
+    // Someone else who can read the file learns the password; someone else who can write it, or
+    // its owner if that is another user, can point the mail server at a host of theirs.
+    const char* reason = nullptr;
+    if (st.st_uid != geteuid())
+      reason = "is owned by another user";
+    else if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+      reason = "can be written by group or others";
+    else if ((st.st_mode & (S_IRGRP | S_IROTH)) != 0)
+      reason = "can be read by group or others";
+    if (reason) {
+      settings.values.clear();
+      settings.refusal = path + ": holds " + std::string(kInstallationPasswordKey) + " and " +
+                         reason + "; settings ignored (make it yours with mode 600)";
+      return settings;
+    }
   }
   settings.configured = true;
   return settings;
 }
 
 const InstallationSettings& Installation() {
-  static const InstallationSettings* const settings =
-      new InstallationSettings(LoadInstallationSettings(InstallationSettingsPath(AppDir())));
+  static const InstallationSettings* const settings = [] {
+    auto* loaded = new InstallationSettings(LoadInstallationSettings(InstallationSettingsPath(AppDir())));
+    if (!loaded->refusal.empty()) std::fprintf(stderr, "tarvolis: %s\n", loaded->refusal.c_str());
+    return loaded;
+  }();
   return *settings;
 }
 

@@ -2,8 +2,9 @@
 // address, supplier, support address, ...): `key = value` lines of installation.conf beside the
 // program, or of the file named by TARVOLIS_INSTALLATION. Nothing has a built-in value.
 //
-// A file that holds a password and can be read by anyone but its owner is refused, as mail
-// clients refuse such files; the settings then count as not configured.
+// A file that holds a password is refused, as mail clients refuse such files, when it belongs to
+// another user or when group or others can read or write it; the settings then count as not
+// configured, and the reason is printed once on standard error.
 #pragma once
 
 #include <map>
@@ -16,13 +17,14 @@ namespace tarvolis {
 
 struct InstallationSettings {
   bool configured = false;  // a file was read and accepted
+  std::string refusal;      // why a file holding a password was refused, empty otherwise
   std::map<std::string, Text, std::less<>> values;
 
   // The value of key, empty when it is not set or nothing is configured.
   Text Get(std::string_view key) const;
 };
 
-// The key whose value is a secret; a file holding it must be readable by its owner only.
+// The key whose value is a secret; a file holding it must be the reader's own, closed to group and others.
 inline constexpr std::string_view kInstallationPasswordKey = "AlertSenderPassword";
 
 // TARVOLIS_INSTALLATION when set and not empty, else appDir + "/installation.conf".
@@ -33,7 +35,7 @@ std::string InstallationSettingsPath(const std::string& appDir);
 std::map<std::string, Text, std::less<>> ParseInstallationSettings(std::string_view content);
 
 // Reads and checks the file; not configured when it is missing, unreadable, not a regular file,
-// or holds a password and is readable by group or others.
+// or holds a password and is not the caller's own file, closed to group and others.
 InstallationSettings LoadInstallationSettings(const std::string& path);
 
 // The settings of this process, read once from InstallationSettingsPath(AppDir()).

@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "core/shared_state.h"
 #include "probes/engine_core.h"
+#include "probes/net_socket.h"
 
 namespace tarvolis {
 
@@ -22,5 +24,16 @@ Text SubnetPrefix(TextView ip) {
 int32_t IsUsableIp(TextView ip) {
   return (ip.empty() || ip == u"127.0.0.1" || ip == u"0.0.0.0") ? 0 : 1;
 }
+
+bool IsLocalSubnetHost(TextView ip, TextView localIp) {
+  // Longer than a dotted quad, or not ASCII: not an address.
+  if (ip.size() > 15 || localIp.size() > 15) return false;
+  for (TextView t : {ip, localIp})
+    for (char16_t c : t)
+      if (c > 0x7f) return false;
+  return IsLocalSubnetHostText(TextToBytes(ip).c_str(), TextToBytes(localIp).c_str());
+}
+
+bool IsProbedAddress(TextView ip) { return IsLocalSubnetHost(ip, ReadLocalIp()); }
 
 }  // namespace tarvolis

@@ -14,4 +14,10 @@ Text SubnetPrefix(TextView ip);
 // 0 for the empty text, "127.0.0.1" and "0.0.0.0" (whole-text comparison), else 1.
 int32_t IsUsableIp(TextView ip);
 
+// The probes' one rule of the addresses the program probes, records and shows
+// (IsLocalSubnetHost) for texts: ip is a host 1-254 of the /24 of localIp, a "192." address.
+bool IsLocalSubnetHost(TextView ip, TextView localIp);
+// The same against the local address of this run (ReadLocalIp: takes StatusMutex).
+bool IsProbedAddress(TextView ip);
+
 }  // namespace tarvolis

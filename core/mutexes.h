@@ -6,8 +6,9 @@
 // never held together with any other mutex. Re-locking a mutex the thread already holds is
 // always allowed (they are recursive).
 //
-// With TARVOLIS_LOCK_CHECK defined (the build's default) every lock checks the order against the
-// mutexes the calling thread holds and aborts, naming both, on a violation.
+// With TARVOLIS_LOCK_CHECK defined (builds with tests, not the program's own build of tools/run)
+// every lock checks the order against the mutexes the calling thread holds and aborts, naming
+// both, on a violation.
 #pragma once
 
 #include <cstdint>

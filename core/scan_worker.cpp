@@ -9,6 +9,7 @@
 
 #include "core/device_cache.h"
 #include "core/host_caches.h"
+#include "core/local_address.h"
 #include "core/mutexes.h"
 #include "core/shared_state.h"
 #include "identify/port_rules.h"
@@ -268,8 +269,8 @@ void RunScanWorker(TWorkerContext ctx, const ScanWorkerEngine& engine) {
     while (shared.Paused.load() && !TerminationRequested()) SleepMs(kPausePollMs);
     std::optional<TScanTask> task = TakeNextTask();
     if (!task) return;
-    // Only addresses of a private 192. network are probed.
-    if (!StartsWith(task->ip, u"192.")) {
+    // Only hosts of the local /24 are probed.
+    if (!IsProbedAddress(task->ip)) {
       CountDone();
       continue;
     }

@@ -6,6 +6,7 @@
 #include "core/device_cache.h"
 #include "core/device_keys.h"
 #include "core/key_files.h"
+#include "core/local_address.h"
 #include "core/mutexes.h"
 #include "core/shared_state.h"
 #include "core/sound_and_layout.h"
@@ -398,7 +399,7 @@ Text DeviceLimitWarningText() {
 }
 
 void RegisterDevice(TDeviceInfo& info, int32_t alive, int32_t neighbourState) {
-  if (!StartsWith(info.ip, u"192.")) return;
+  if (!IsProbedAddress(info.ip)) return;
 
   Text key;
   if (IsUsableMac(info.mac)) {

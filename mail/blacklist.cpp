@@ -46,7 +46,8 @@ uint32_t DayNumber(int64_t secondsSinceEpoch) {
 namespace {
 
 // Time limits of the download: curl bounds name lookup, connect and TLS handshake as one phase,
-// given the two 10 s limits together; a transfer that moves nothing for 15 s is given up.
+// given the two 10 s limits together; a transfer that moves nothing for 15 s is given up, and so
+// is one that has not ended within the whole-transfer limit (a server trickling bytes).
 constexpr long kConnectTimeoutMs = 20000;
 constexpr long kStallSeconds = 15;
 constexpr long kMaxRedirects = 10;
@@ -84,7 +85,7 @@ CURLcode AddCaFile(CURL*, void* sslCtx, void* user) {
 }
 
 // Runs the download; the message for the failure, or empty when the list was read.
-std::string Fetch(Download& d, const std::string& url) {
+std::string Fetch(Download& d, const std::string& url, long transferLimitMs) {
   CURLU* parsed = curl_url();
   CURLUcode uc =
       parsed ? curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) : CURLUE_OUT_OF_MEMORY;
@@ -113,6 +114,7 @@ std::string Fetch(Download& d, const std::string& url) {
   set(curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs));
   set(curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L));
   set(curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, kStallSeconds));
+  set(curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, transferLimitMs));
   set(curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, OnBody));
   set(curl_easy_setopt(c, CURLOPT_WRITEDATA, &d));
   if (!d.caFile->empty()) {
@@ -136,7 +138,7 @@ std::string Fetch(Download& d, const std::string& url) {
 }  // namespace
 
 int BlacklistCheck(const char* url, const char* email, char* message, int messageSize,
-                   const std::string& caFile) {
+                   const std::string& caFile, long transferLimitMs) {
   std::string address = NormalizeMailLine(email ? email : "");
   std::string target = url ? url : "";
   if (target.empty() || address.empty()) {
@@ -146,7 +148,7 @@ int BlacklistCheck(const char* url, const char* email, char* message, int messag
   SigpipeBlock noSigpipe;  // curl asks for no signals, so it leaves SIGPIPE to us
   Download d;
   d.caFile = &caFile;
-  std::string failure = Fetch(d, target);
+  std::string failure = Fetch(d, target, transferLimitMs);
   if (d.curl) curl_easy_cleanup(d.curl);
   if (!failure.empty()) {
     CopyToCallerBuffer(failure, message, messageSize);

@@ -9,7 +9,8 @@
 extern "C" {
 
 // 1 when email is on the list at url, 0 when the list was read and it is not, 255 when no answer
-// could be had (bad arguments, network or HTTP failure, list above 1 MiB). A one-line message is
+// could be had (bad arguments, network or HTTP failure, time-out, list above 1 MiB, a download
+// not ended within kBlacklistTransferLimitMs). A one-line message is
 // copied into message, cut to messageSize - 1 bytes and NUL-terminated, when message is given and
 // messageSize >= 1. Only https is fetched, also after a redirect, with the certificate verified.
 int email_blacklist_check_native(const char* url, const char* email, char* message,
@@ -21,9 +22,13 @@ uint32_t email_current_day_native(void);
 
 namespace tarvolis::mail {
 
-// The same check with the extra trusted CA file given (empty: the system store only).
+// The whole download, redirects included, ends after this long with the time-out's failure.
+inline constexpr long kBlacklistTransferLimitMs = 60000;
+
+// The same check with the extra trusted CA file given (empty: the system store only) and the
+// whole-transfer limit (tests shorten it).
 int BlacklistCheck(const char* url, const char* email, char* message, int messageSize,
-                   const std::string& caFile);
+                   const std::string& caFile, long transferLimitMs = kBlacklistTransferLimitMs);
 
 // A list line or an address as compared: a leading UTF-8 byte-order mark dropped, white space
 // trimmed at both ends, A-Z lowered.

@@ -126,10 +126,31 @@ std::optional<std::vector<Text>> ReadTextLines(const std::string& path) {
   return texts;
 }
 
+namespace {
+
+// Creates name.tmp exclusively, never through a symbolic link. A regular file of ours left there
+// by an interrupted rewrite is removed once and the creation retried; anything else (a link, a
+// folder, another user's file) stays untouched and the rewrite fails.
+int CreateTempFile(const std::string& tmp) {
+  constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  int fd = ::open(tmp.c_str(), kFlags, 0644);
+  if (fd >= 0 || errno != EEXIST) return fd;
+  struct stat st {};
+  if (::lstat(tmp.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return -1;
+  if (::unlink(tmp.c_str()) != 0) return -1;
+  return ::open(tmp.c_str(), kFlags, 0644);
+}
+
+}  // namespace
+
 bool RewriteFileBytes(const std::string& path, const std::string& bytes) {
   if (path.empty()) return false;
+  // A symbolic link at the target is left alone: the rename would replace the link, and a
+  // store file is never meant to be one.
+  struct stat target {};
+  if (::lstat(path.c_str(), &target) == 0 && S_ISLNK(target.st_mode)) return false;
   const std::string tmp = path + ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int fd = CreateTempFile(tmp);
   if (fd < 0) return false;
   bool ok = WriteAll(fd, bytes.data(), bytes.size());
   ok = ok && ::fsync(fd) == 0;

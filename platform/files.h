@@ -2,9 +2,10 @@
 // by line, atomic whole-file rewrites with CR LF lines, and the program's own folder.
 //
 // Provides: byte-exact line reading (a line ends at LF, a NUL byte or the end of the file; every
-// CR inside a line is dropped), and rewrites that write name.tmp, check every write and the
-// close, fsync and rename over the old file, so a failure leaves the old file whole and
-// returns false. Text variants convert one byte per character ("?" above 255).
+// CR inside a line is dropped), and rewrites that create name.tmp exclusively, check every write
+// and the close, fsync and rename over the old file, so a failure leaves the old file whole and
+// returns false. A rewrite never follows a symbolic link, at name.tmp or at the target: either
+// makes it fail with nothing changed. Text variants convert one byte per character ("?" above 255).
 // Leaves out: appending, locking between processes, file watching.
 #pragma once
 

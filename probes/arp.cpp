@@ -20,6 +20,7 @@
 
 #include "probes/byte_reader.h"
 #include "probes/net_socket.h"
+#include "probes/privileged_sockets.h"
 
 namespace tarvolis {
 namespace {
@@ -123,7 +124,7 @@ ArpResult ArpRequestRaw(uint32_t ip, unsigned char mac[6], int waitMs) {
   }
   // Protocol 0 at creation: the socket then hooks into the route's interface only, at bind, which
   // costs far less than a hook on every interface that bind has to move.
-  SocketFd fd(socket(AF_PACKET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  SocketFd fd(OpenPrivilegedSocket(PrivilegedSocket::kArpPacket));
   if (!fd.valid())
     return (errno == EPERM || errno == EACCES) ? ArpResult::kNotPermitted : ArpResult::kNoInterface;
   sockaddr_ll bindTo{};

@@ -15,6 +15,7 @@
 #include "probes/byte_reader.h"
 #include "probes/net_socket.h"
 #include "probes/passive_listener.h"
+#include "probes/privileged_sockets.h"
 
 namespace tarvolis {
 namespace {
@@ -151,12 +152,8 @@ bool ParseMacWith(const char* text, char separator, unsigned char out[6]) {
 }
 
 void DhcpListenerLoop(std::atomic<bool>& running) {
-  SocketFd fd = OpenInetSocket(SOCK_DGRAM);
-  const int on = 1;
-  const sockaddr_in any = InetAddress(0, 67);
-  if (!fd.valid() || setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
-      setsockopt(fd.get(), SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0 ||
-      bind(fd.get(), reinterpret_cast<const sockaddr*>(&any), sizeof any) != 0) {
+  SocketFd fd(OpenPrivilegedSocket(PrivilegedSocket::kDhcpServerPort));
+  if (!fd.valid()) {
     running.store(false);
     return;
   }
@@ -166,9 +163,13 @@ void DhcpListenerLoop(std::atomic<bool>& running) {
     wait.revents = 0;
     if (poll(&wait, 1, kPollMs) <= 0) continue;
     // MSG_TRUNC reports the real length: a datagram longer than the buffer is dropped whole.
-    const ssize_t n = recv(fd.get(), buffer, sizeof buffer, MSG_TRUNC);
-    if (n > 0 && static_cast<size_t>(n) <= sizeof buffer)
-      HandleDhcpDatagram(buffer, static_cast<size_t>(n));
+    sockaddr_in from{};
+    socklen_t fromLen = sizeof from;
+    const ssize_t n = recvfrom(fd.get(), buffer, sizeof buffer, MSG_TRUNC,
+                               reinterpret_cast<sockaddr*>(&from), &fromLen);
+    if (n > 0 && static_cast<size_t>(n) <= sizeof buffer && fromLen >= sizeof from &&
+        from.sin_family == AF_INET)
+      HandleDhcpDatagram(buffer, static_cast<size_t>(n), from.sin_addr.s_addr, ListenerLocalIp());
   }
 }
 
@@ -222,9 +223,13 @@ bool ParseDhcpRequest(const void* data, size_t length, DhcpRequest* out) {
   return true;
 }
 
-void HandleDhcpDatagram(const void* data, size_t length) {
+void HandleDhcpDatagram(const void* data, size_t length, uint32_t sender, uint32_t localIp) {
   DhcpRequest request;
   if (!ParseDhcpRequest(data, length, &request)) return;
+  // A client still without an address sends from 0.0.0.0; every address given must be ours, and
+  // off a 192. network nothing is.
+  const auto fromHere = [localIp](uint32_t ip) { return ip == 0 || IsLocalSubnetHost(ip, localIp); };
+  if (!IsLocalSubnetHost(localIp, localIp) || !fromHere(sender) || !fromHere(request.ip)) return;
   UpsertDhcpName(request.mac, request.ip, request.hostName, request.vendorClass);
   Table().packets.fetch_add(1);
 }

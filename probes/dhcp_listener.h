@@ -1,5 +1,6 @@
-// The DHCP listener: a thread that hears client requests on UDP 67 for the whole run (it never
-// answers) and keeps their host names and vendor classes by hardware address, in memory only.
+// The DHCP listener: a thread that hears client requests of the local /24 on UDP 67 for the whole
+// run (it never answers) and keeps their host names and vendor classes by hardware address, in
+// memory only.
 // Binding port 67 needs CAP_NET_BIND_SERVICE (or root); without it the start reports 0 and the
 // table stays empty. Engine calling convention (see probes/engine_core.h).
 #pragma once
@@ -53,8 +54,11 @@ struct DhcpRequest {
 // end option or to the first one that runs past the datagram; what was read before counts.
 bool ParseDhcpRequest(const void* data, size_t length, DhcpRequest* out);
 
-// Records one received datagram: parse, update the table, count. The listener thread's step.
-void HandleDhcpDatagram(const void* data, size_t length);
+// Records one datagram received from sender (network order): parse, update the table, count.
+// The listener thread's step. Only requests of the local /24 of localIp count: the sender and
+// the address the request names (ciaddr or option 50) are each 0.0.0.0 (a client still without
+// an address) or a host of that /24 (IsLocalSubnetHost); anything else changes nothing.
+void HandleDhcpDatagram(const void* data, size_t length, uint32_t sender, uint32_t localIp);
 
 // Test support: empties the table and the packet counter.
 void ResetDhcpNamesForTest();

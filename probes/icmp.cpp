@@ -11,6 +11,7 @@
 
 #include "probes/byte_reader.h"
 #include "probes/net_socket.h"
+#include "probes/privileged_sockets.h"
 
 namespace tarvolis {
 namespace {
@@ -89,8 +90,8 @@ bool ParseEchoReply(const void* data, size_t len, bool withIpHeader, ParsedEchoR
 namespace {
 
 SocketFd OpenIcmpSocket(IcmpSocketKind kind) {
-  const int type = kind == IcmpSocketKind::kRaw ? SOCK_RAW : SOCK_DGRAM;
-  return SocketFd(socket(AF_INET, type | SOCK_CLOEXEC | SOCK_NONBLOCK, IPPROTO_ICMP));
+  if (kind == IcmpSocketKind::kRaw) return SocketFd(OpenPrivilegedSocket(PrivilegedSocket::kRawIcmp));
+  return SocketFd(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, IPPROTO_ICMP));
 }
 
 bool EchoOn(const SocketFd& fd, bool raw, uint32_t ip, const void* payload, size_t payloadLen,

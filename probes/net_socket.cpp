@@ -43,6 +43,18 @@ void FormatIpv4(uint32_t ip, char* out) {
   std::snprintf(out, 16, "%u.%u.%u.%u", b[0], b[1], b[2], b[3]);
 }
 
+bool IsLocalSubnetHost(uint32_t ip, uint32_t localIp) {
+  const uint32_t host = ntohl(ip), local = ntohl(localIp);
+  const uint32_t last = host & 0xffu;
+  return (local >> 24) == 192 && (host & 0xffffff00u) == (local & 0xffffff00u) && last >= 1 &&
+         last <= 254;
+}
+
+bool IsLocalSubnetHostText(const char* ip, const char* localIp) {
+  uint32_t a = 0, b = 0;
+  return ParseIpv4(ip, &a) && ParseIpv4(localIp, &b) && IsLocalSubnetHost(a, b);
+}
+
 sockaddr_in InetAddress(uint32_t ip, uint16_t port) {
   sockaddr_in sa{};
   sa.sin_family = AF_INET;

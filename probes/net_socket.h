@@ -32,6 +32,13 @@ bool ParseIpv4(const char* text, uint32_t* ip);
 // Writes ip (network order) as dotted text into out (at least 16 bytes).
 void FormatIpv4(uint32_t ip, char* out);
 
+// The one rule of the addresses this program probes, records and shows: a host (1-254) of the /24
+// of localIp, and only when localIp is a "192." address. Both in network order. Every address
+// that comes from the network (heard, announced, answered) is checked with it.
+bool IsLocalSubnetHost(uint32_t ip, uint32_t localIp);
+// The same for dotted texts; false when either is not one.
+bool IsLocalSubnetHostText(const char* ip, const char* localIp);
+
 // An IPv4 socket address (ip in network order, port in host order).
 sockaddr_in InetAddress(uint32_t ip, uint16_t port);
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "probes/engine_core.h"
 #include "probes/net_socket.h"
 #include "probes/neighbours.h"
 
@@ -120,6 +121,7 @@ void ReceiveAndRecord(int fd) {
                              reinterpret_cast<sockaddr*>(&from), &fromLen);
   if (n < 1 || static_cast<size_t>(n) > sizeof buffer) return;
   if (fromLen < sizeof from || from.sin_family != AF_INET) return;
+  if (!IsLocalSubnetHost(from.sin_addr.s_addr, ListenerLocalIp())) return;
   RecordObservedIp(from.sin_addr.s_addr);
 }
 
@@ -147,6 +149,21 @@ void PassiveListenerLoop(std::atomic<bool>& running) {
 }
 
 }  // namespace
+
+uint32_t ListenerLocalIp() {
+  static std::mutex lock;
+  static uint32_t cached = 0;
+  static uint64_t lookedAt = 0;
+  std::lock_guard<std::mutex> hold(lock);
+  const uint64_t now = EngineNowMs();
+  if (cached == 0 || now - lookedAt >= 1000) {
+    char text[64];
+    GetRouteLocalIp(text);
+    if (!ParseIpv4(text, &cached)) ParseIpv4("127.0.0.1", &cached);
+    lookedAt = now;
+  }
+  return cached;
+}
 
 void ResetObservedIpsForTest() {
   ObservedTable& t = Observed();

@@ -1,6 +1,7 @@
 // The passive multicast listener: a thread that joins the mDNS, SSDP and WS-Discovery groups for
-// the whole run and records the IPv4 address of every sender heard there (the datagram's content
-// is not read), with its hardware address once resolved. Engine calling convention (see
+// the whole run and records the IPv4 address of every sender of the local /24 heard there (the
+// datagram's content is not read; see IsLocalSubnetHost), with its hardware address once
+// resolved. A sender from elsewhere (a forged source) is neither recorded nor probed. Engine calling convention (see
 // probes/engine_core.h).
 #pragma once
 
@@ -66,6 +67,10 @@ class ListenerThread {
   std::future<void> ended_;
   std::thread thread_;
 };
+
+// The local address the listeners check senders against (network order): the route's source
+// address, looked up again at most once a second; 127.0.0.1 without a route.
+uint32_t ListenerLocalIp();
 
 // Test support: empties the observed-address table and its counters.
 void ResetObservedIpsForTest();

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/local_address.h"
 #include "core/shared_state.h"
 #include "probes/service_probes.h"
 
@@ -11,11 +12,9 @@ namespace {
 constexpr int kServerProbeMs = 5000;
 constexpr int kProbeTextSize = 256;
 
-bool IsLocalLanAddress(TextView ip) { return ip.substr(0, 4) == u"192."; }
-
 // Runs probe on ip and returns its text when it found something, else "".
 Text ProbeText(TextView ip, int (*probe)(const char*, char*, int32_t, int), int ms) {
-  if (!IsLocalLanAddress(ip)) return Text();
+  if (!IsProbedAddress(ip)) return Text();
   const std::string address = TextToBytes(ip);
   char out[kProbeTextSize] = {};
   if (probe(address.c_str(), out, sizeof out, ms) <= 0) return Text();

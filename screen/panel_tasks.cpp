@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/device_cache.h"
+#include "core/local_address.h"
 #include "core/mutexes.h"
 #include "core/shared_state.h"
 #include "identify/model_rules.h"
@@ -97,8 +98,6 @@ PanelProbeEngine& Engine() {
   static PanelProbeEngine engine = RealPanelProbes();
   return engine;
 }
-
-bool IsLanAddress(TextView ip) { return StartsWith(ip, u"192."); }
 
 // An engine output buffer read as UTF-8 text, never past its end.
 template <size_t N>
@@ -196,7 +195,7 @@ void SetPanelProbesForTest(const PanelProbeEngine& engine) { Engine() = engine; 
 void PopupScanThread(TPopupScanTask_Async task) {
   const Text& ip = task.ip;
   PanelTaskState& tasks = PanelTasks();
-  if (!IsLanAddress(ip)) {
+  if (!IsProbedAddress(ip)) {
     ScopedLock lock(Mutexes().StatusMutex);
     if (GenerationCurrent(task.generation)) {
       tasks.PopupPortsText = u"Scansione porte saltata (Dispositivo ARP non 192.x)";
@@ -326,7 +325,7 @@ void DeviceStimThread(TDeviceStimTask task) {
     if (PortListHas(list, 80)) {
       SetStimPhase(u"Richiesta HTTP...");
       server = engine.ProbeHttpServerText(ip);
-      preview = IsLanAddress(ip) ? engine.HttpPort80Probe(ip)
+      preview = IsProbedAddress(ip) ? engine.HttpPort80Probe(ip)
                                  : Text(u"Scansione HTTP saltata (IP non 192.x)");
     }
     SetStimPhase(u"Rilevazione modello...");

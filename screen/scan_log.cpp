@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/device_table.h"
+#include "core/local_address.h"
 #include "core/mutexes.h"
 #include "core/shared_state.h"
 #include "core/sound_and_layout.h"
@@ -183,7 +184,7 @@ Text DeviceLogFileName(TextView mac) {
 }
 
 Text ModelDiagnosticsText(TextView ip) {
-  if (!StartsWith(ip, u"192.")) return {};
+  if (!IsProbedAddress(ip)) return {};
   std::string bytes = TextToBytes(ip);
   std::vector<char> buffer(kDiagnosticsBufferSize, '\0');
   ModelDiagnosticsProbe probe = g_diagnosticsProbe != nullptr ? g_diagnosticsProbe : ModelDiagnostics;

@@ -47,21 +47,40 @@ TEST_F(InstallationSettingsTest, ParsesKeyValueLinesAndSkipsTheRest) {
   EXPECT_EQ(ParseInstallationSettings("K=caf\xC3\xA9").at("K"), u"caf\u00e9");
 }
 
-TEST_F(InstallationSettingsTest, PasswordFileReadableByOthersIsRefused) {
+TEST_F(InstallationSettingsTest, PasswordFileOpenToOthersIsRefused) {
   const std::string content = "SupportAddress = a@b.it\nAlertSenderPassword = s3cret\n";
-  for (mode_t mode : {0644, 0640, 0604}) {
-    const InstallationSettings s = LoadInstallationSettings(Write(content, mode));
-    EXPECT_FALSE(s.configured) << std::oct << mode;
-    EXPECT_TRUE(s.Get("SupportAddress").empty()) << std::oct << mode;
-    EXPECT_TRUE(s.Get("AlertSenderPassword").empty()) << std::oct << mode;
+  // Readable by others: they learn the password. Writable by others (even when not readable):
+  // they can point the mail server and CA at a host of theirs.
+  const struct {
+    mode_t mode;
+    const char* reason;
+  } cases[] = {{0644, "read"}, {0640, "read"}, {0604, "read"},
+               {0620, "written"}, {0602, "written"}, {0622, "written"}, {0666, "written"}};
+  for (const auto& c : cases) {
+    const InstallationSettings s = LoadInstallationSettings(Write(content, c.mode));
+    EXPECT_FALSE(s.configured) << std::oct << c.mode;
+    EXPECT_TRUE(s.Get("SupportAddress").empty()) << std::oct << c.mode;
+    EXPECT_TRUE(s.Get("AlertSenderPassword").empty()) << std::oct << c.mode;
+    EXPECT_NE(s.refusal.find(c.reason), std::string::npos) << s.refusal;
+    EXPECT_NE(s.refusal.find("installation.conf"), std::string::npos) << s.refusal;
   }
   const InstallationSettings owner = LoadInstallationSettings(Write(content, 0600));
   EXPECT_TRUE(owner.configured);
+  EXPECT_TRUE(owner.refusal.empty());
   EXPECT_EQ(owner.Get("AlertSenderPassword"), u"s3cret");
   // Without a password anyone may read the file.
   const InstallationSettings open = LoadInstallationSettings(Write("SupportAddress = a@b.it", 0644));
   EXPECT_TRUE(open.configured);
   EXPECT_EQ(open.Get("SupportAddress"), u"a@b.it");
+}
+
+TEST_F(InstallationSettingsTest, PasswordFileOfAnotherUserIsRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving the file to another user needs root";
+  const std::string path = Write("AlertSenderPassword = s3cret\n", 0600);
+  ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+  const InstallationSettings s = LoadInstallationSettings(path);
+  EXPECT_FALSE(s.configured);
+  EXPECT_NE(s.refusal.find("another user"), std::string::npos) << s.refusal;
 }
 
 TEST_F(InstallationSettingsTest, MissingFileOrFolderIsNotConfigured) {

@@ -203,6 +203,9 @@ constexpr ScanWorkerEngine kFakeEngine{
     &FakeSsh,        &FakeTuya,     OsRefineEngine{&FakeRefineDhcp, &FakeTcpState},
 };
 
+// The scanner's address: none of the probed hosts.
+constexpr char16_t kLocalIp[] = u"192.168.1.250";
+
 class HostProbe : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -215,11 +218,13 @@ class HostProbe : public ::testing::Test {
     SetOuiMapForTest(nullptr);
     network_.Reset();
     net = &network_;
+    Shared().LocalIp = kLocalIp;
   }
   void TearDown() override { net = nullptr; }
 
   // One worker (slot 0) probes the addresses in cycle `cycle`.
   void Probe(std::vector<std::string> ips, int32_t cycle = 1) {
+    Shared().LocalIp = kLocalIp;  // again after a test's own reset
     Shared().CycleNumber = cycle;
     {
       ScopedLock lock(Mutexes().QueueMutex);

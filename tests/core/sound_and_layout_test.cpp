@@ -212,6 +212,7 @@ TEST(TestDeviceMac, EndsInTheHostNumberAsTwoHexDigits) {
 
 TEST_F(CoreServices, TestDeviceRevealsItselfInThreeTimedPhases) {
   testing::internal::CaptureStdout();
+  Shared().LocalIp = u"192.168.1.10";
   CreateTestDeviceOnSubnet(u"192.168.1.");
   DeviceTable& d = Devices();
   SharedState& s = Shared();

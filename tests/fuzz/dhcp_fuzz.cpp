@@ -2,6 +2,7 @@
 // HandleDhcpDatagram read back through DhcpNameForMac and DhcpVendorForMac, ParseMac,
 // SanitizeDhcpText and VendorMacName. Input = output size (1 byte), datagram (also taken as
 // "vendor 0xff mac" texts).
+#include <netinet/in.h>
 #include <string>
 
 #include "probes/dhcp_listener.h"
@@ -28,7 +29,7 @@ void CheckRequest(const std::vector<uint8_t>& datagram, size_t outSize) {
   }
 
   if (DhcpPacketCount() > 4096) tarvolis::ResetDhcpNamesForTest();
-  tarvolis::HandleDhcpDatagram(datagram.data(), datagram.size());
+  tarvolis::HandleDhcpDatagram(datagram.data(), datagram.size(), 0, htonl(0xC0A8010Au));  // 192.168.1.10
   FUZZ_CHECK(DhcpNamedCount() >= 0 && DhcpNamedCount() <= tarvolis::kDhcpNameCapacity);
   if (datagram.size() < 34) return;
   char mac[kMacTextLength + 1];

@@ -125,11 +125,13 @@ TEST_F(RegisterDeviceTest, InsertionStateByAddress) {
     int32_t state, type, osAssigned, answered;
     bool trustListed;   // the key is added to the trust file
     bool gatewayNames;  // GatewayHostNames takes the slot's host names
+    const char16_t* local = u"192.168.1.10";
   };
   const Case cases[] = {
       {u"192.168.1.254", 1, -1, 2, 20, 6, 1, true, true},
       {u"192.168.1.1", 1, -1, 2, 20, 6, 1, true, true},
-      {u"192.168.0.1", 1, -1, 2, 20, 0, 1, false, false},  // the update sets GatewaySlot, OS untouched
+      // the update sets GatewaySlot, OS untouched
+      {u"192.168.0.1", 1, -1, 2, 20, 0, 1, false, false, u"192.168.0.10"},
       {u"192.168.1.10", 1, -1, 4, 0, 0, 1, true, false},   // this computer
       {u"192.168.1.50", 0, 2, 1, 0, 0, 0, false, false},   // reachable neighbour: alive but not answered
       {u"192.168.1.51", 0, 1, 5, 0, 0, 0, false, false},   // stale neighbour: unconfirmed
@@ -140,7 +142,7 @@ TEST_F(RegisterDeviceTest, InsertionStateByAddress) {
     ResetCoreStateForTest();
     std::filesystem::remove(dir_ / "trust_config.txt");
     SetAppPaths(dir_.string());
-    Shared().LocalIp = u"192.168.1.10";
+    Shared().LocalIp = c.local;
     Shared().GatewaySlot = -7;
     const Text mac = Mac(++i);
     Register(Info(c.ip, mac.c_str(), u"salotto"), c.alive, c.neighbour);
@@ -156,6 +158,14 @@ TEST_F(RegisterDeviceTest, InsertionStateByAddress) {
       EXPECT_EQ(Shared().GatewaySlot.load(), 0);
     }
   }
+}
+
+TEST_F(RegisterDeviceTest, AddressOutsideTheLocalSubnetIsNotRegistered) {
+  Shared().LocalIp = u"192.168.1.10";
+  int i = 0;
+  for (const char16_t* ip : {u"192.168.0.7", u"192.168.1.0", u"192.168.1.255", u"203.0.113.7"})
+    Register(Info(ip, Mac(++i).c_str(), u"forged"));
+  EXPECT_EQ(Devices().DeviceCount.load(), 0);
 }
 
 TEST_F(RegisterDeviceTest, OwnAddressWithGatewaySuffixEndsAsGateway) {

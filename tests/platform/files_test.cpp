@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -92,6 +93,45 @@ TEST(Files, RewriteThatCannotCreateItsTempFileLeavesTheOldFile) {
   EXPECT_EQ(Slurp(path), "1\r\nold\r\n");
 
   EXPECT_FALSE(RewriteLines(dir / "no-such-folder/x.dat", {"a"}));
+}
+
+TEST(Files, RewriteNeverFollowsASymbolicLink) {
+  TempFolder dir;
+  const std::string victim = dir / "victim.dat";
+  const std::string path = dir / "keep.dat";
+  // A link planted at name.tmp: the rewrite fails, the link and what it names stay as they were.
+  Spit(victim, "victim\n");
+  Spit(path, "old\r\n");
+  ASSERT_EQ(symlink(victim.c_str(), (path + ".tmp").c_str()), 0);
+  EXPECT_FALSE(RewriteLines(path, {"new"}));
+  EXPECT_EQ(Slurp(path), "old\r\n");
+  EXPECT_EQ(Slurp(victim), "victim\n");
+  char target[256] = {};
+  ASSERT_GT(readlink((path + ".tmp").c_str(), target, sizeof target - 1), 0);
+  EXPECT_EQ(std::string(target), victim);
+  // A dangling link there must not create the file it names either.
+  const std::string other = dir / "other.dat";
+  ASSERT_EQ(symlink((dir / "created-through-link").c_str(), (other + ".tmp").c_str()), 0);
+  EXPECT_FALSE(RewriteLines(other, {"new"}));
+  EXPECT_EQ(FileType(dir / "created-through-link"), kFileNone);
+  // The target itself a link: neither the link nor the file it names changes.
+  const std::string linked = dir / "linked.dat";
+  ASSERT_EQ(symlink(victim.c_str(), linked.c_str()), 0);
+  EXPECT_FALSE(RewriteLines(linked, {"new"}));
+  EXPECT_EQ(Slurp(victim), "victim\n");
+  struct stat st {};
+  ASSERT_EQ(lstat(linked.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
+TEST(Files, RewriteReplacesATempFileLeftByAnInterruptedRewrite) {
+  TempFolder dir;
+  const std::string path = dir / "keep.dat";
+  Spit(path, "old\r\n");
+  Spit(path + ".tmp", "half written");
+  ASSERT_TRUE(RewriteLines(path, {"new"}));
+  EXPECT_EQ(Slurp(path), "new\r\n");
+  EXPECT_EQ(FileType(path + ".tmp"), kFileNone);
 }
 
 TEST(Files, RewriteWhoseWriteFailsLeavesTheOldFileAndNoTempFile) {

@@ -56,6 +56,9 @@ uint32_t Addr(uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
   return ip;
 }
 
+// The scanner's address in these tests: requests of 192.168.1.0/24 count.
+const uint32_t kLocal = Addr(192, 168, 1, 10);
+
 struct ParseCase {
   const char* what;
   Bytes message;
@@ -212,13 +215,13 @@ class DhcpNames : public ::testing::Test {
 };
 
 TEST_F(DhcpNames, RequestsUpdateTheClientsRecordWithoutErasingWhatIsKnown) {
-  HandleDhcpDatagram(Request({Type(1), Opt(12, "PC-1"), Opt(60, "MSFT 5.0")}).data(), 300);
+  HandleDhcpDatagram(Request({Type(1), Opt(12, "PC-1"), Opt(60, "MSFT 5.0")}).data(), 300, 0, kLocal);
   const Bytes noName = Request({Type(3), Ip(192, 168, 1, 20)});
-  HandleDhcpDatagram(noName.data(), noName.size());
+  HandleDhcpDatagram(noName.data(), noName.size(), 0, kLocal);
   EXPECT_EQ(Name("AA:BB:CC:DD:EE:FF"), "PC-1");
   EXPECT_EQ(Vendor("aa-bb-cc-dd-ee-ff"), "MSFT 5.0");
   const Bytes renamed = Request({Type(3), Opt(12, "PC-2")});
-  HandleDhcpDatagram(renamed.data(), renamed.size());
+  HandleDhcpDatagram(renamed.data(), renamed.size(), 0, kLocal);
   EXPECT_EQ(Name("aa:bb:cc:dd:ee:ff"), "PC-2");
   EXPECT_EQ(Vendor("AA:BB:CC:DD:EE:FF"), "MSFT 5.0");
   EXPECT_EQ(DhcpPacketCount(), 3);
@@ -229,9 +232,36 @@ TEST_F(DhcpNames, RequestsUpdateTheClientsRecordWithoutErasingWhatIsKnown) {
   tooShort.resize(243);
   for (const Bytes& m : {Request({Type(7), Opt(12, "gone")}), Request({Type(4), Opt(12, "gone")}),
                          Request({Type(2), Opt(12, "gone")}, {.op = 2}), tooShort})
-    HandleDhcpDatagram(m.data(), m.size());
+    HandleDhcpDatagram(m.data(), m.size(), 0, kLocal);
   EXPECT_EQ(Name("AA:BB:CC:DD:EE:FF"), "PC-2");
   EXPECT_EQ(DhcpPacketCount(), 3);
+}
+
+TEST_F(DhcpNames, OnlyRequestsOfTheLocalSubnetAreRecorded) {
+  struct Case {
+    const char* what;
+    uint32_t sender;
+    Bytes address;  // option 50, empty for none
+    uint32_t local;
+    bool kept;
+  } cases[] = {
+      {"client without an address", 0, {}, kLocal, true},
+      {"renewal from the /24", Addr(192, 168, 1, 20), Ip(192, 168, 1, 20), kLocal, true},
+      {"forged sender outside", Addr(203, 0, 113, 7), {}, kLocal, false},
+      {"neighbouring /24", Addr(192, 168, 2, 20), {}, kLocal, false},
+      {"asks for an address outside", 0, Ip(203, 0, 113, 7), kLocal, false},
+      {"broadcast address as sender", Addr(192, 168, 1, 255), {}, kLocal, false},
+      {"network address asked", 0, Ip(192, 168, 1, 0), kLocal, false},
+      {"we are not on a 192. network", 0, {}, Addr(10, 0, 0, 5), false},
+  };
+  for (const Case& c : cases) {
+    ResetDhcpNamesForTest();
+    Bytes m = c.address.empty() ? Request({Type(1), Opt(12, "PC-1")})
+                                : Request({Type(3), c.address, Opt(12, "PC-1")});
+    HandleDhcpDatagram(m.data(), m.size(), c.sender, c.local);
+    EXPECT_EQ(Name("AA:BB:CC:DD:EE:FF") == "PC-1", c.kept) << c.what;
+    EXPECT_EQ(DhcpPacketCount(), c.kept ? 1 : 0) << c.what;
+  }
 }
 
 TEST_F(DhcpNames, LookupsFitTheCallersBuffer) {
@@ -254,11 +284,11 @@ TEST_F(DhcpNames, AFullTableIgnoresNewClientsButUpdatesKnownOnesAndCountsEveryRe
     Bytes m = Request({Type(1), Opt(12, "host" + std::to_string(i))});
     m[32] = static_cast<uint8_t>(i >> 8);
     m[33] = static_cast<uint8_t>(i);
-    HandleDhcpDatagram(m.data(), m.size());
+    HandleDhcpDatagram(m.data(), m.size(), 0, kLocal);
   }
   Bytes late = Request({Type(1), Opt(12, "late")});
   late[31] = 0x01;
-  HandleDhcpDatagram(late.data(), late.size());
+  HandleDhcpDatagram(late.data(), late.size(), 0, kLocal);
   EXPECT_EQ(DhcpPacketCount(), kDhcpNameCapacity + 1);
   EXPECT_EQ(DhcpNamedCount(), kDhcpNameCapacity);
   EXPECT_EQ(Name("AA:BB:CC:01:EE:FF"), "<none:>");

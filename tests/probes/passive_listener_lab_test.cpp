@@ -1,14 +1,19 @@
 // The passive listener in the lab: the hosts that announce themselves on the mDNS, SSDP and
 // WS-Discovery groups are recorded with their hardware addresses; datagrams that must not count
-// record nothing; the stop closes the groups' sockets within its bound; a restart listens again.
+// record nothing, forged senders from outside the /24 included, and nothing is sent to those;
+// the stop closes the groups' sockets within its bound; a restart listens again.
 #include "probes/passive_listener.h"
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <map>
 #include <string>
 #include <thread>
@@ -16,6 +21,7 @@
 #include "probes/engine_core.h"
 #include "probes/multicast_discovery.h"
 #include "probes/net_socket.h"
+#include "tests/support/lab_guard.h"
 
 namespace tarvolis {
 namespace {
@@ -86,6 +92,75 @@ TEST_F(ListenPassiveLab, RecordsTheAnnouncersOfTheThreeGroupsOnceWithTheirHardwa
   // An oversized datagram and an empty one record nothing.
   EXPECT_EQ(seen.count("192.168.77.15"), 0u);
   EXPECT_EQ(ObservedProcessedCount(), records);
+}
+
+// The lab's name: the scanner namespace's name without "-scan".
+std::string LabName() {
+  const char* scanner = std::getenv("TARVOLIS_LAB_SCANNER");
+  const std::string ns = scanner && *scanner ? scanner : test::kLabScannerNamespace;
+  return ns.substr(0, ns.rfind("-scan"));
+}
+
+// Lines of a file; 0 when it cannot be read.
+int LineCount(const std::string& path) {
+  std::ifstream in(path);
+  int n = 0;
+  for (std::string line; std::getline(in, line);) ++n;
+  return n;
+}
+
+TEST_F(ListenPassiveLab, ForgedSendersFromOutsideTheSubnetAreNeitherRecordedNorProbed) {
+  ASSERT_TRUE(test::InLabScannerNamespace());
+  const std::string lab = LabName();
+  const std::string capture = "/tmp/tarvolis-forged-" + std::to_string(getpid());
+  // Everything that reaches the gateway for the forged addresses (it forwards nothing, so all
+  // traffic toward them ends there).
+  const std::string filter = "dst net 203.0.113.0/24 or dst net 198.51.100.0/24 or dst net 192.168.78.0/24";
+  const pid_t tcpdump = fork();
+  if (tcpdump == 0) {
+    freopen((capture + ".txt").c_str(), "w", stdout);
+    freopen((capture + ".err").c_str(), "w", stderr);
+    execlp("ip", "ip", "netns", "exec", (lab + "-gw").c_str(), "tcpdump", "-i", "eth0", "-n", "-l",
+           "-U", filter.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ASSERT_GT(tcpdump, 0);
+  for (int i = 0; i < 50 && LineCount(capture + ".err") == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_GT(LineCount(capture + ".err"), 0) << "tcpdump did not start at the gateway";
+
+  ASSERT_EQ(PassiveListenerStart(), 1);
+  // From the noisy host: mDNS and SSDP datagrams whose source is a public address, another
+  // address of the same /16, and the /24's broadcast address.
+  const std::string forge = "ip netns exec " + lab + "-noisy15 /usr/bin/python3 " +
+                            std::string(TARVOLIS_FIXTURES) + "/listen/forge.py 10" +
+                            " 203.0.113.7:224.0.0.251:5353 198.51.100.9:239.255.255.250:1900" +
+                            " 192.168.78.5:224.0.0.251:5353 192.168.77.255:239.255.255.250:1900";
+  ASSERT_EQ(std::system(forge.c_str()), 0);
+  // The real multicast-only host is still heard afterwards, and a MAC lookup would have gone out
+  // for a forged record well within this wait.
+  EXPECT_TRUE(WaitForResolved({"192.168.77.13"}, 5000));
+  std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+  const auto seen = Observed();
+  for (const char* forged : {"203.0.113.7", "198.51.100.9", "192.168.78.5", "192.168.77.255"})
+    EXPECT_EQ(seen.count(forged), 0u) << forged;
+  for (const auto& [ip, mac] : seen) EXPECT_EQ(ip.rfind("192.168.77.", 0), 0u) << ip;
+
+  PassiveListenerStop();
+  kill(tcpdump, SIGINT);
+  waitpid(tcpdump, nullptr, 0);
+  // One line per packet ("... IP a.b.c.d.port > w.x.y.z.port: ..."); tcpdump ends with a blank.
+  std::ifstream packets(capture + ".txt");
+  int sent = 0;
+  for (std::string line; std::getline(packets, line);)
+    if (line.find(" > ") != std::string::npos) {
+      ++sent;
+      ADD_FAILURE() << "toward a forged sender: " << line;
+      if (sent > 5) break;
+    }
+  EXPECT_EQ(sent, 0);
+  std::remove((capture + ".txt").c_str());
+  std::remove((capture + ".err").c_str());
 }
 
 TEST_F(ListenPassiveLab, StopClosesTheGroupsWithinItsBoundAndAStartListensAgain) {

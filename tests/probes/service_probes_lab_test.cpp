@@ -11,7 +11,9 @@
 #include "probes/engine_core.h"
 #include "probes/net_socket.h"
 #include "probes/service_probes.h"
+#include "core/shared_state.h"
 #include "screen/model_server_probes.h"
+#include "tests/support/lab_guard.h"
 
 namespace tarvolis {
 namespace {
@@ -36,7 +38,10 @@ class Timer {
 class SvcLab : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { ProbeEngineInit(); }
-  void SetUp() override { ResetEngineTablesForTest(); }
+  void SetUp() override {
+    ResetEngineTablesForTest();
+    Shared().LocalIp = AsciiText(test::kLabScannerIp);  // the panel's probes check it
+  }
 };
 
 TEST_F(SvcLab, SshBannerLineOrTheNoBannerText) {

@@ -12,6 +12,7 @@
 #include "identify/text_keys.h"
 #include "screen/analysis_panel.h"
 #include "screen/panel_tasks.h"
+#include "tests/support/lab_guard.h"
 #include "tests/support/temp_folder.h"
 
 namespace tarvolis {
@@ -21,6 +22,7 @@ class PanelTasksLab : public testing::Test {
  protected:
   void SetUp() override {
     ResetCoreStateForTest();
+    Shared().LocalIp = AsciiText(test::kLabScannerIp);
     SetAppPaths(folder_.path());
     SetPanelProbesForTest(RealPanelProbes());
   }

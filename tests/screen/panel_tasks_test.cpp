@@ -110,6 +110,7 @@ class PanelTasksTest : public testing::Test {
  protected:
   void SetUp() override {
     ResetCoreStateForTest();
+    Shared().LocalIp = u"192.168.77.10";
     SetAppPaths(folder_.path());
     g_answers = FakeAnswers();
     g_answers.scans = {"Nessuna porta standard aperta"};

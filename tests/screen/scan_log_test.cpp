@@ -185,6 +185,7 @@ TEST_F(LogsTest, ScanLogNeedsAWritableFolder) {
 }
 
 TEST_F(LogsTest, DeviceLogOfAPanelDevice) {
+  Shared().LocalIp = u"192.168.1.10";
   int32_t s = AddSlot(u"192.168.1.5", u"AA:BB:CC:DD:EE:FF");
   DeviceTable& d = Devices();
   d.DeviceOsFinal[s] = 6;
