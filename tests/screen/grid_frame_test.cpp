@@ -137,6 +137,8 @@ class MainScreenFrame : public testing::Test {
     }
     SetPanelProbesForTest(HeldScanProbes());
     ResetCoreStateForTest();
+    // The cards' addresses are hosts of this computer's /24, which the pop-up scan requires.
+    Shared().LocalIp = u"192.168.1.10";
     MainScreen() = MainScreenState{};
     Panel() = PanelState{};
     Dialogs() = DialogState{};
