@@ -137,6 +137,8 @@ bool LoadTestFixture(std::string_view text, std::string* error) {
       s.StalledIps += u"|" + Utf8ToText(value) + u"|";
     } else if (key == "gateway_hosts") {
       s.GatewayHostNames = Utf8ToText(value);
+    } else if (key == "local_ip") {
+      s.LocalIp = Utf8ToText(value);
     } else if (key == "scan_running" || key == "large_layout" || key == "display4k" ||
                key == "gateway_slot" || key == "filler" || key == "cycle") {
       if (!ParseInt(value, number)) return fail("not a number");

@@ -123,7 +123,7 @@ TEST(AnalysisPanel, PortMatrixLightsExactlyTheOpenPorts) {
   ProgramOptions options;
   options.files.push_back(
       {"panel_fixture.txt",
-       "device\nip=192.168.100.254\nmac=AC:DE:48:00:00:05\nhost=nas-di-casa.lan | NAS-DI-CASA\n"
+       "local_ip=192.168.100.10\ndevice\nip=192.168.100.254\nmac=AC:DE:48:00:00:05\nhost=nas-di-casa.lan | NAS-DI-CASA\n"
        "vendor=Acme Network Attached Storage Manufacturing Company\nstate=1\nanswered=1\n"
        "trusted=1\nports=22, 80, 445\nfirst_seen=13:45:10\ndescription=NAS di rete\n"
        "probe=SSH: SSH-2.0-OpenSSH_9.2p1 Debian-2+deb12u3 | Samba 4.17\n"});
