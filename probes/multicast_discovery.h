@@ -66,4 +66,10 @@ bool SendDatagram(int fd, uint32_t ip, uint16_t port, const void* data, size_t n
 // first size bytes, and parsers drop it).
 long ReceiveDatagram(int fd, int waitMs, void* buf, size_t size, uint32_t* sender);
 
+// One SSDP reply from host (network order) received by ReceiveDatagram into buf and copied with
+// A-Z lowered into lower, both kSsdpReplyBufferSize bytes: its length, or 0 when nothing came,
+// the datagram was empty, did not fit in 2047 bytes or came from another sender.
+inline constexpr size_t kSsdpReplyBufferSize = 2048;
+size_t ReceiveSsdpReply(int fd, uint32_t host, int waitMs, char* buf, char* lower);
+
 }  // namespace tarvolis
