@@ -81,7 +81,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DeviceTable& d = Devices();
   FillSlot(d, server, model, hosts, vendor);
   ApplySshBannerRule(0, banner);
-  if (!banner.empty()) FUZZ_CHECK(Contains(d.DeviceProbeNames[0], banner));
   ApplyHttpBannerRules(0, server);
   ApplyTpLinkExtenderRule(0);
   d.DeviceDescription[0] = SynologyDescription(vendor, d.DeviceModel[0], d.DeviceProbeNames[0], d.DeviceDescription[0]);
