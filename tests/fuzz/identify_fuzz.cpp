@@ -2,8 +2,8 @@
 // device sends go through the text rules (AnnotateHttpServer, TypeFromModel, OsFromModel,
 // TypeFromCastName, FindSynologyModel, SynologyDescription, FindTpLinkExtenderModel,
 // IsZimaTimeMachine, RenameTimeCapsule) and the slot rules that read them (ApplySshBannerRule,
-// ApplyHttpBannerRules, ApplyTpLinkExtenderRule) on one slot filled from the input, as the scan
-// worker runs them. Input: 1 mode byte (bit 0: texts decoded as UTF-8, else byte by byte), then
+// ApplyHttpBannerRules, ApplyTpLinkExtenderRule) on one slot filled from the input, as registration
+// and the scan worker run them. Input: 1 mode byte (bit 0: texts decoded as UTF-8, else byte by byte), then
 // SSH banner, Server header, model, host names and vendor, separated by 0xFF.
 #include <string>
 
