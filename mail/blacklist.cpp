@@ -52,13 +52,7 @@ constexpr long kConnectTimeoutMs = 20000;
 constexpr long kStallSeconds = 15;
 constexpr long kMaxRedirects = 10;
 
-struct Download {
-  CURL* curl = nullptr;
-  std::string body;
-  bool tooLarge = false;
-  bool notOk = false;  // the status was not 200: the body is not read
-  const std::string* caFile = nullptr;
-};
+}  // namespace
 
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
   auto* d = static_cast<Download*>(user);
@@ -76,6 +70,8 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
   d->body.append(data, n);
   return n;
 }
+
+namespace {
 
 // Adds the installation's CA file to the trust store curl already loaded (the system's).
 CURLcode AddCaFile(CURL*, void* sslCtx, void* user) {

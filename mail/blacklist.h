@@ -2,6 +2,8 @@
 // line) and the day number that dates a check. No state is kept; every call may run on any thread.
 #pragma once
 
+#include <curl/curl.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -42,5 +44,17 @@ bool ListHoldsAddress(std::string_view body, std::string_view normalisedEmail);
 uint32_t DayNumber(int64_t secondsSinceEpoch);
 
 inline constexpr size_t kMaxBlacklistBytes = 1048576;
+
+// One download of the list, and curl's write callback that collects its body into it (user is
+// the Download): nothing is kept unless the status is 200, and the body stops at
+// kMaxBlacklistBytes. Returns the bytes taken; fewer than given ends the transfer.
+struct Download {
+  CURL* curl = nullptr;
+  std::string body;
+  bool tooLarge = false;
+  bool notOk = false;  // the status was not 200: the body is not read
+  const std::string* caFile = nullptr;
+};
+size_t OnBody(char* data, size_t size, size_t count, void* user);
 
 }  // namespace tarvolis::mail

@@ -59,6 +59,16 @@ long ReceiveDatagram(int fd, int waitMs, void* buf, size_t size, uint32_t* sende
   return static_cast<long>(n);
 }
 
+size_t ReceiveSsdpReply(int fd, uint32_t host, int waitMs, char* buf, char* lower) {
+  uint32_t sender = 0;
+  const long got = ReceiveDatagram(fd, waitMs, buf, kSsdpReplyBufferSize - 1, &sender);
+  if (got <= 0 || got > static_cast<long>(kSsdpReplyBufferSize - 1) || sender != host) return 0;
+  const size_t n = static_cast<size_t>(got);
+  for (size_t i = 0; i < n; ++i)
+    lower[i] = buf[i] >= 'A' && buf[i] <= 'Z' ? static_cast<char>(buf[i] + 32) : buf[i];
+  return n;
+}
+
 namespace {
 
 constexpr int kMaxRecords = 200;
@@ -369,16 +379,12 @@ int ProbeSsdpUpnp(const char* ip, char* outName) {
   constexpr int kMaxFetches = 4;
   char fetched[kMaxFetches][sizeof SsdpLocation::path + 8];
   int fetchedCount = 0;
-  char buf[2048];
-  char lower[2048];
+  char buf[kSsdpReplyBufferSize];
+  char lower[kSsdpReplyBufferSize];
   static thread_local char response[kHttpGetBufferSize];
   while (!window.Passed()) {
-    uint32_t sender = 0;
-    const long got = ReceiveDatagram(fd.get(), std::min(100, window.RemainingMs()), buf, 2047, &sender);
-    if (got <= 0 || got > 2047 || sender != host) continue;
-    const size_t n = static_cast<size_t>(got);
-    for (size_t i = 0; i < n; ++i)
-      lower[i] = buf[i] >= 'A' && buf[i] <= 'Z' ? static_cast<char>(buf[i] + 32) : buf[i];
+    const size_t n = ReceiveSsdpReply(fd.get(), host, std::min(100, window.RemainingMs()), buf, lower);
+    if (n == 0) continue;
     const std::string_view reply(buf, n);
 
     SsdpLocation loc;

@@ -74,4 +74,10 @@ long ReceiveDatagram(int fd, int waitMs, void* buf, size_t size, uint32_t* sende
 // read their replies through this.
 bool ReceiveMdnsReply(int fd, int waitMs, uint32_t skipSender);
 
+// One SSDP reply from host (network order) received by ReceiveDatagram into buf and copied with
+// A-Z lowered into lower, both kSsdpReplyBufferSize bytes: its length, or 0 when nothing came,
+// the datagram was empty, did not fit in 2047 bytes or came from another sender.
+inline constexpr size_t kSsdpReplyBufferSize = 2048;
+size_t ReceiveSsdpReply(int fd, uint32_t host, int waitMs, char* buf, char* lower);
+
 }  // namespace tarvolis

@@ -295,6 +295,19 @@ void FormatBanner8081(const unsigned char* data, size_t len, char* out, int32_t 
   if (len > kBannerTextBytes && cap - at >= 5) std::memcpy(out + at, " ...", 5);
 }
 
+void ReadSshBanner(int fd, char* out, int32_t size) {
+  char data[kSshReceiveMax];
+  const size_t got = ReceiveOnce(fd, data, sizeof data, kSshWaitMs);
+  if (got == 0) {
+    CopyOut(out, size, kSshNoBannerText);
+    return;
+  }
+  std::string_view line(data, got);
+  line = line.substr(0, line.find_first_of("\r\n"));
+  line = line.substr(0, line.find('\0'));
+  CopyOut(out, size, line);
+}
+
 }  // namespace tarvolis
 
 using namespace tarvolis;
@@ -459,17 +472,7 @@ int GrabBanner8081(const char* ip, char* out, int32_t size) {
 int GrabSshBanner(const char* ip, char* out, int32_t size) {
   SocketFd fd;
   if (!Connect(ip, 22, kSshConnectMs, &fd)) return 0;
-  char data[kSshReceiveMax];
-  const size_t got = ReceiveOnce(fd.get(), data, sizeof data, kSshWaitMs);
-  fd.Reset();
-  if (got == 0) {
-    CopyOut(out, size, kSshNoBannerText);
-    return 1;
-  }
-  std::string_view line(data, got);
-  line = line.substr(0, line.find_first_of("\r\n"));
-  line = line.substr(0, line.find('\0'));
-  CopyOut(out, size, line);
+  tarvolis::ReadSshBanner(fd.get(), out, size);
   return 1;
 }
 

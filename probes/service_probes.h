@@ -84,4 +84,9 @@ const char* TuyaVerdict(const unsigned char* data, size_t len);
 // What TCP 8081 sent, shown as text or as a hex dump, into out (at most size-1 characters).
 void FormatBanner8081(const unsigned char* data, size_t len, char* out, int32_t size);
 
+// The banner of a connected TCP 22: one receive (at most 255 bytes, waiting up to 500 ms), cut at
+// its first CR, LF or NUL, into out (at most size-1 characters; nothing when out is null or size
+// < 1); "Porta 22 Aperta (Nessun banner)" when nothing came.
+void ReadSshBanner(int fd, char* out, int32_t size);
+
 }  // namespace tarvolis

@@ -187,6 +187,21 @@ bool SmbChallengeName(const uint8_t* reply, size_t length, std::string* name) {
   return false;
 }
 
+bool SmbNameExchange(int socket, std::string* name) {
+  name->clear();
+  uint8_t reply[kNbssBufferSize];
+  const auto negotiate = Smb2NegotiateRequest();
+  if (!SendAll(socket, negotiate.data(), negotiate.size(), Deadline(kSmbWaitMs))) return false;
+  int32_t n = ReadNbssMessage(socket, reply);
+  if (n < static_cast<int32_t>(kSmb2HeaderSize) || reply[0] != 0xFE) return false;
+
+  const auto setup = Smb2SessionSetupRequest();
+  if (!SendAll(socket, setup.data(), setup.size(), Deadline(kSmbWaitMs))) return false;
+  n = ReadNbssMessage(socket, reply);
+  if (n <= static_cast<int32_t>(kSmb2HeaderSize)) return false;
+  return SmbChallengeName(reply, static_cast<size_t>(n), name);
+}
+
 }  // namespace tarvolis
 
 extern "C" {
@@ -212,20 +227,8 @@ int SmbNtlmHostName(const char* ip, char* out, int32_t size) {
   if (!ip || !ParseIpv4(ip, &addr)) return 0;
   SocketFd fd;
   if (ConnectTcp(addr, kSmbPort, kSmbWaitMs, &fd) != ConnectResult::kConnected) return 0;
-
-  uint8_t reply[kNbssBufferSize];
-  const auto negotiate = Smb2NegotiateRequest();
-  if (!SendAll(fd.get(), negotiate.data(), negotiate.size(), Deadline(kSmbWaitMs))) return 0;
-  int32_t n = ReadNbssMessage(fd.get(), reply);
-  if (n < static_cast<int32_t>(kSmb2HeaderSize) || reply[0] != 0xFE) return 0;
-
-  const auto setup = Smb2SessionSetupRequest();
-  if (!SendAll(fd.get(), setup.data(), setup.size(), Deadline(kSmbWaitMs))) return 0;
-  n = ReadNbssMessage(fd.get(), reply);
-  if (n <= static_cast<int32_t>(kSmb2HeaderSize)) return 0;
-
   std::string name;
-  if (!SmbChallengeName(reply, static_cast<size_t>(n), &name)) return 0;
+  if (!SmbNameExchange(fd.get(), &name)) return 0;
   CopyOut(out, size, name);
   return 1;
 }

@@ -43,4 +43,8 @@ std::array<uint8_t, 124> Smb2SessionSetupRequest();
 // name. Reads only inside reply[0, length).
 bool SmbChallengeName(const uint8_t* reply, size_t length, std::string* name);
 
+// The exchange on a connected TCP 445: the NEGOTIATE, whose reply must be an SMB2 message, then
+// the SESSION_SETUP, whose reply SmbChallengeName reads. False with name empty on any failure.
+bool SmbNameExchange(int socket, std::string* name);
+
 }  // namespace tarvolis

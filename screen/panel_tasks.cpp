@@ -448,7 +448,7 @@ Text ReadHttpPreviewLines(int fd, const Deadline& deadline) {
     while (!haveLine) {
       const size_t lf = pending.find('\n');
       if (lf != std::string::npos) {
-        line = pending.substr(0, lf);
+        line = pending.substr(0, std::min(lf, kHttpMaxLineBytes));
         pending.erase(0, lf + 1);
         haveLine = !skipping;
         skipping = false;

@@ -9,8 +9,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "tests/support/lab_guard.h"
 
 #define FUZZ_CHECK(cond)                                                                  \
   do {                                                                                    \
@@ -87,5 +93,48 @@ inline std::vector<std::string_view> Split(std::string_view text, char sep, size
   parts.resize(count);
   return parts;
 }
+
+// Harnesses that open sockets (a socket pair, or loopback) run only in a network namespace whose
+// only interface is loopback (`unshare -n`); anywhere else they stop at once.
+inline void RequireLoopbackOnlyNamespace(const char* harness) {
+  if (!tarvolis::test::InLoopbackOnlyNamespace()) {
+    std::fprintf(stderr, "%s: run me inside `unshare -n` (loopback only)\n", harness);
+    std::exit(1);
+  }
+}
+
+// A connected pair of local sockets standing for a connection: the reader end goes to the code
+// under test, the peer plays the other side. Peer() sends what the other side said, then shuts its
+// sending side, so the reader sees the end of the stream instead of waiting.
+class SocketPair {
+ public:
+  explicit SocketPair(int type = SOCK_STREAM) {
+    FUZZ_CHECK(socketpair(AF_UNIX, type | SOCK_CLOEXEC, 0, fds_) == 0);
+  }
+  ~SocketPair() {
+    close(fds_[0]);
+    close(fds_[1]);
+  }
+  SocketPair(const SocketPair&) = delete;
+  SocketPair& operator=(const SocketPair&) = delete;
+  int reader() const { return fds_[0]; }
+  int peer() const { return fds_[1]; }
+  // Sends bytes from the peer, whole (a stream) or as one record; false when the buffer is full.
+  bool PeerSends(const void* data, size_t n) {
+    return n == 0 || send(fds_[1], data, n, MSG_NOSIGNAL | MSG_DONTWAIT) == static_cast<ssize_t>(n);
+  }
+  void PeerEnds() { shutdown(fds_[1], SHUT_WR); }
+  // Everything the reader end sent to the peer so far.
+  std::string PeerReceived() {
+    std::string got;
+    char chunk[4096];
+    ssize_t n;
+    while ((n = recv(fds_[1], chunk, sizeof chunk, MSG_DONTWAIT)) > 0) got.append(chunk, static_cast<size_t>(n));
+    return got;
+  }
+
+ private:
+  int fds_[2] = {-1, -1};
+};
 
 }  // namespace fuzz

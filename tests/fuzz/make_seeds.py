@@ -187,3 +187,59 @@ write("service_fuzz", "web", b"\xff" + b"HTTP/1.1 200 OK\r\nServer: lighttpd/1.4
 write("service_fuzz", "tuya", b"\x80" + bytes.fromhex("000055aa00000001000000090000000c") + b"3.3" + b"\0" * 9 +
       bytes.fromhex("0000aa55"))
 write("service_fuzz", "binary", b"\x40" + bytes(range(0, 256, 3)))
+
+# ---- Replies of the lab's daemons, captured in the lab (tests/fixtures/lab_replies/) -------------
+lab = here.parent / "fixtures" / "lab_replies"
+
+
+def captured(name):
+    return (lab / (name + ".bin")).read_bytes()
+
+
+ssh = captured("ssh21")
+write("ssh_banner_fuzz", "sshd", b"\xff" + ssh)
+write("ssh_banner_fuzz", "sshd_short_out", b"\x08" + ssh)
+write("ssh_banner_fuzz", "silent", b"\x40")
+write("ssh_banner_fuzz", "nul_in_line", b"\xff" + b"SSH-2.0-X\0hidden\r\n")
+
+smb_replies = {"filer": captured("smb25"), "bad_filer": captured("smb26")}
+
+
+def nbss(message):
+    return struct.pack(">I", len(message)) + message
+
+
+smb_replies["fixtures"] = (nbss((here.parent / "fixtures" / "smb" / "negotiate_reply.bin").read_bytes()) +
+                           nbss((here.parent / "fixtures" / "smb" / "session_setup_reply.bin").read_bytes()))
+for key, replies in smb_replies.items():
+    write("smb_exchange_fuzz", key, b"\x00" + replies)
+    write("smb_exchange_fuzz", key + "_frames", b"\x01" + replies)
+write("smb_exchange_fuzz", "frame_too_long", b"\x01" + b"\x00\x00\x10\x01" + b"\xfe" * 64)
+
+for i in range(3):
+    reply = captured("ssdp45_%d" % i)
+    write("ssdp_receive_fuzz", "upnp_%d" % i, b"\x00" + struct.pack(">H", len(reply)) + reply)
+replies = b"".join(struct.pack(">H", len(captured("ssdp45_%d" % i))) + captured("ssdp45_%d" % i) for i in range(3))
+write("ssdp_receive_fuzz", "upnp_other_sender", b"\x02" + replies)
+write("ssdp_receive_fuzz", "notify", b"\x00" + struct.pack(">H", len(fixture_listen := (here.parent / "fixtures" / "listen" / "ssdp_notify.txt").read_bytes())) + fixture_listen)
+write("ssdp_receive_fuzz", "too_long", b"\x00" + struct.pack(">H", 2048) + b"A" * 2048)
+
+for name in ("http20", "http45"):
+    write("http_preview_fuzz", name, b"\xff" + captured(name))
+    write("http_preview_fuzz", name + "_small_pieces", b"\x01" + captured(name))
+write("http_preview_fuzz", "long_line", b"\x80" + b"HTTP/1.1 200 OK\r\nX: " + b"y" * 3000 + b"\r\n\r\nok\n")
+
+write("smtp_reply_fuzz", "session", captured("smtp75"))
+write("smtp_reply_fuzz", "multiline_incomplete", b"250-smtp.mail.lab\r\n250-AUTH LOGIN\r\n250")
+
+list_reply = captured("list76")
+list_body = list_reply[list_reply.index(b"\r\n\r\n") + 4:]
+for mode, key in ((0, "listed"), (1, "not_found"), (2, "claim_past_limit"), (4, "fill_to_limit")):
+    write("blacklist_body_fuzz", key, bytes([mode, 15, 0]) + b"listed@mail.lab\xff" + list_body)
+
+write("identify_fuzz", "ssh_web", b"\x01" + ssh.rstrip(b"\r\n") + b"\xff" + b"LabHttpd/1.4\xff\xffweb\xffSynology Inc.")
+write("identify_fuzz", "upnp", b"\x00\xffLinux/5.10 UPnP/1.0 LabRender/2\xffDS920+ | TL-WPA8631P\xffnas-salotto\xffTP-Link")
+write("identify_fuzz", "cast", b"\x01SSH-2.0-dropbear\xffAGHP Microsoft-IIS/10.0\xffChromecast\xffsalotto\xffGoogle")
+# A line whose end arrives in the receive that takes it past the 2048-byte cut (was kept whole).
+write("http_preview_fuzz", "line_end_past_the_cut",
+      b"\xff" + b"HTTP/1.1 200 OK\r\n" + b"b" * 2500 + b"\r\nServer: x\r\n")

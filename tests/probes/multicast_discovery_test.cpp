@@ -1,10 +1,12 @@
 // ParseMdnsReply against small hand-built replies: name priorities, models, Apple flags, reverse
-// pointers, compression and damaged or hostile records; and proxy and spoofed replies read over
-// loopback sockets by the browse and the host-name cascade's reverse step.
+// pointers, compression and damaged or hostile records; proxy and spoofed replies read over
+// loopback sockets by the browse and the host-name cascade's reverse step; the SSDP reply receive
+// over loopback.
 #include "probes/multicast_discovery.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -440,6 +442,50 @@ TEST(MdnsQueryTest, ReverseNamesRoundTrip) {
   EXPECT_EQ(ip, Ip("192.168.77.40"));
   for (const char* bad : {"", "1.2.3", "1.2.3.256.in-addr.arpa", "1.2.3.4x.in-addr.arpa", "0001.2.3.4"})
     EXPECT_FALSE(ParseReverseNamePrefix(bad, &ip)) << bad;
+}
+
+// Datagrams from the searched host (127.0.0.1) and another sender (127.0.0.2) over the loopback of
+// the test's own namespace.
+TEST(SsdpReceive, TakesWholeRepliesOfTheHostOnlyAndLowersThem) {
+  if (!test::InLoopbackOnlyNamespace()) GTEST_SKIP() << "sends over loopback: only in a loopback-only namespace";
+  auto bound = [](const char* address) {
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = inet_addr(address);
+    EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0) << address;
+    return fd;
+  };
+  const int receiver = bound("127.0.0.1"), host = bound("127.0.0.1"), other = bound("127.0.0.2");
+  sockaddr_in to{};
+  socklen_t len = sizeof to;
+  ASSERT_EQ(getsockname(receiver, reinterpret_cast<sockaddr*>(&to), &len), 0);
+  const struct {
+    int from;
+    std::string datagram;
+    bool taken;
+  } cases[] = {
+      {host, "HTTP/1.1 200 OK\r\nLOCATION: Http://X/\r\nSERVER: Sonos/70\r\n\r\n", true},
+      {other, "HTTP/1.1 200 OK\r\n\r\n", false},
+      {host, std::string(2047, 'A'), true},
+      {host, std::string(2048, 'A'), false},  // cut: dropped
+      {host, "", false},
+  };
+  std::vector<char> buf(kSsdpReplyBufferSize), lower(kSsdpReplyBufferSize);
+  for (const auto& c : cases) {
+    ASSERT_EQ(sendto(c.from, c.datagram.data(), c.datagram.size(), 0, reinterpret_cast<sockaddr*>(&to),
+                     sizeof to),
+              static_cast<ssize_t>(c.datagram.size()));
+    const size_t n = ReceiveSsdpReply(receiver, inet_addr("127.0.0.1"), 500, buf.data(), lower.data());
+    ASSERT_EQ(n, c.taken ? c.datagram.size() : 0) << c.datagram.substr(0, 30);
+    EXPECT_EQ(std::string(buf.data(), n), c.datagram.substr(0, n));
+    std::string lowered = c.datagram.substr(0, n);
+    for (char& ch : lowered)
+      if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + 32);
+    EXPECT_EQ(std::string(lower.data(), n), lowered);
+  }
+  EXPECT_EQ(ReceiveSsdpReply(receiver, inet_addr("127.0.0.1"), 0, buf.data(), lower.data()), 0u);
+  for (int fd : {receiver, host, other}) close(fd);
 }
 
 }  // namespace

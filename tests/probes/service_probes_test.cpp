@@ -1,8 +1,10 @@
 // The service probes' readers of what a service sent: NAS model tokens, model markers, HTTP
-// header values, the Tuya heartbeat and verdicts, and the TCP 8081 text or hex view.
+// header values, the Tuya heartbeat and verdicts, the TCP 8081 text or hex view and the SSH banner.
 #include "probes/service_probes.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -180,6 +182,34 @@ TEST(SvcBanner8081, HexDumpStopsAtNinetySixBytesOrWhenRoomRunsOut) {
   EXPECT_EQ(small.rfind("Dati binari (200 byte): 80 ", 0), 0u) << small;
   EXPECT_EQ(Banner(bin, 10), "Dati bina");
   EXPECT_EQ(Banner(std::string(96, '\x80')).substr(23 + 3 * 95), "80");
+}
+
+// What TCP 22 sent, through a socket pair whose far side then closed.
+TEST(SvcSshBanner, FirstLineOfOneReceiveCutToTheCallerSize) {
+  const struct {
+    std::string sent;
+    int size;
+    const char* banner;
+  } cases[] = {
+      {"SSH-2.0-OpenSSH_9.2p1 Debian-2+deb12u1\r\n", 256, "SSH-2.0-OpenSSH_9.2p1 Debian-2+deb12u1"},
+      {"SSH-2.0-dropbear\nsecond line\n", 256, "SSH-2.0-dropbear"},
+      {std::string("SSH-2.0-X\0hidden\r\n", 19), 256, "SSH-2.0-X"},
+      {"SSH-2.0-OpenSSH_9.2p1\r\n", 8, "SSH-2.0"},
+      {"\r\nSSH-2.0-late\r\n", 256, ""},
+      {std::string(300, 'a'), 512, nullptr},  // no line end within the 255 bytes read
+      {"", 256, kSshNoBannerText},
+  };
+  for (const auto& c : cases) {
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    ASSERT_EQ(write(fds[1], c.sent.data(), c.sent.size()), static_cast<ssize_t>(c.sent.size()));
+    close(fds[1]);
+    std::vector<char> out(static_cast<size_t>(c.size), '#');
+    ReadSshBanner(fds[0], out.data(), c.size);
+    close(fds[0]);
+    EXPECT_EQ(std::string(out.data()), c.banner ? std::string(c.banner) : std::string(255, 'a'))
+        << c.sent.substr(0, 40);
+  }
 }
 
 }  // namespace

@@ -368,6 +368,50 @@ TEST_F(SmbFraming, TrickleEndsAtTheWholeReplyLimit) {
   EXPECT_LT(ms, kSmbReplyLimitMs + 400);
 }
 
+// The exchange: the SESSION_SETUP goes only after an SMB2 NEGOTIATE reply of a whole header, and
+// the name comes from the second reply.
+TEST_F(SmbFraming, ExchangeChecksTheNegotiateReply) {
+  const Bytes negotiate = ReadFixture("negotiate_reply.bin");
+  const Bytes setup = ReadFixture("session_setup_reply.bin");
+  Bytes notSmb2 = negotiate;
+  notSmb2[0] = 0xFF;
+  const Bytes shortHeader(negotiate.begin(), negotiate.begin() + 63);
+  const Bytes headerOnly(setup.begin(), setup.begin() + 64);
+  struct Case {
+    const char* what;
+    Bytes replies;
+    bool found;
+    const char* name;
+    bool setupSent;
+  } cases[] = {
+      {"both replies", Cat({Header(negotiate.size()), negotiate, Header(setup.size()), setup}), true,
+       "LABFILER", true},
+      {"not SMB2", Cat({Header(notSmb2.size()), notSmb2, Header(setup.size()), setup}), false, "", false},
+      {"63-byte reply", Cat({Header(63), shortHeader, Header(setup.size()), setup}), false, "", false},
+      {"no second reply", Cat({Header(negotiate.size()), negotiate}), false, "", true},
+      {"header-only second reply", Cat({Header(negotiate.size()), negotiate, Header(64), headerOnly}),
+       false, "", true},
+  };
+  const auto negotiateRequest = Smb2NegotiateRequest();
+  const auto setupRequest = Smb2SessionSetupRequest();
+  for (const Case& c : cases) {
+    Write(c.replies);
+    shutdown(fds_[1], SHUT_WR);
+    std::string name = "stale";
+    EXPECT_EQ(SmbNameExchange(fds_[0], &name), c.found) << c.what;
+    EXPECT_EQ(name, c.name) << c.what;
+    Bytes asked(512);
+    const ssize_t n = recv(fds_[1], asked.data(), asked.size(), MSG_DONTWAIT);
+    ASSERT_GT(n, 0) << c.what;
+    asked.resize(static_cast<size_t>(n));
+    Bytes expected(negotiateRequest.begin(), negotiateRequest.end());
+    if (c.setupSent) expected.insert(expected.end(), setupRequest.begin(), setupRequest.end());
+    EXPECT_EQ(asked, expected) << c.what;
+    TearDown();
+    SetUp();
+  }
+}
+
 // ---- Vendor names -------------------------------------------------------------------------
 
 struct VendorCase {

@@ -441,5 +441,13 @@ TEST_F(HttpPreviewTest, OverlongLineIsCutAndItsRestDropped) {
   EXPECT_EQ(got, u"HTTP/1.1 200 OK\n" + Text(2048, u'a') + u"\nServer: x");
 }
 
+TEST_F(HttpPreviewTest, LineWhoseEndArrivesPastTheCutIsCutToo) {
+  // 2500 bytes and their line end in one piece: the end is in the receive that crosses 2048.
+  Send("HTTP/1.1 200 OK\r\n" + std::string(2500, 'b') + "\r\nServer: x\r\n");
+  EndPeer();
+  EXPECT_EQ(ReadHttpPreviewLines(fds_[0], Deadline(2000)),
+            u"HTTP/1.1 200 OK\n" + Text(2048, u'b') + u"\nServer: x");
+}
+
 }  // namespace
 }  // namespace tarvolis
