@@ -4,7 +4,8 @@
 // Fixture text, one "key=value" a line ('#' starts a comment line):
 //   global keys: scan_running, large_layout, display4k (0/1), stalled (an address that counts as
 //     marked; repeatable), gateway_slot, gateway_hosts, filler (occupy slots up to this count
-//     with plain answered devices);
+//     with plain answered devices), changing_cards (0/1: the first-seen time of every card moves
+//     on once a second, for measuring a grid that keeps changing);
 //   "device" starts the next slot; its keys: ip, mac, host, vendor, model, http, dhcp, probe,
 //     description, first_seen, state, answered, trusted, observed,
 //     type, os_assigned, os_scan, os_final.
