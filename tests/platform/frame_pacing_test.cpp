@@ -161,5 +161,20 @@ TEST_F(FramePacing, OnlyWhatFollowsTheLastClearCounts) {
   EXPECT_FALSE(render::FinishFrame());
 }
 
+// A frame drawn twice, each time from a clear (as the wake frames are): the first drawing must
+// not hide that the frame differs from the one on screen.
+TEST_F(FramePacing, DrawingTwiceInAFrameNeverHidesAChange) {
+  const Scene base;
+  Scene changed;
+  changed.rectG += 1;
+  Frame(base);
+  Draw(changed);
+  Draw(changed);
+  EXPECT_TRUE(render::FinishFrame());
+  Draw(changed);
+  Draw(changed);
+  EXPECT_FALSE(render::FinishFrame()) << "the same twice-drawn frame again";
+}
+
 }  // namespace
 }  // namespace tarvolis

@@ -175,14 +175,19 @@ void CheckScene(const WindowImage& w, int k, int textWidth, int textHeight) {
   EXPECT_EQ(line->h, k);
 }
 
-void CheckScreenshot(const std::string& folder, const WindowImage& w, int k) {
-  // The scene writes it after its window appears: wait until the whole file decodes.
+// The scene writes its grabs after its window appears: waits until the whole file decodes.
+Pixmap WaitForPng(const std::string& path) {
   Pixmap shot;
   for (int i = 0; i < 500 && shot.empty(); ++i) {
-    std::string bytes = ReadAll(folder + "/shot.png");
+    std::string bytes = ReadAll(path);
     shot = DecodePng({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
     if (shot.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+  return shot;
+}
+
+void CheckScreenshot(const std::string& folder, const WindowImage& w, int k) {
+  const Pixmap shot = WaitForPng(folder + "/shot.png");
   ASSERT_FALSE(shot.empty()) << "no screenshot";
   EXPECT_EQ(shot.width, w.width());
   EXPECT_EQ(shot.height, w.height());
@@ -197,12 +202,7 @@ void CheckScreenshot(const std::string& folder, const WindowImage& w, int k) {
 
 // A grab in a frame that equals the one on screen holds the whole frame all the same.
 void CheckStillFrameGrab(const std::string& folder, const WindowImage& w) {
-  Pixmap shot;
-  for (int i = 0; i < 500 && shot.empty(); ++i) {
-    std::string bytes = ReadAll(folder + "/still.png");
-    shot = DecodePng({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
-    if (shot.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  const Pixmap shot = WaitForPng(folder + "/still.png");
   ASSERT_FALSE(shot.empty()) << "no grab of the unchanged frame";
   ASSERT_EQ(shot.width, w.width());
   ASSERT_EQ(shot.height, w.height());
