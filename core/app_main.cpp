@@ -1,7 +1,6 @@
 #include "core/app_main.h"
 
 #include <atomic>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -277,12 +276,7 @@ void EndCycle(MainLoopState& loop) {
   loop.workers.clear();
   SharedState& s = Shared();
   s.ScanRunning = false;
-  if ((s.LargeLayoutRequest.load() || Devices().DeviceCount.load() > kLargeLayoutDeviceThreshold) &&
-      !s.LargeLayout.load())
-    EnterLargeLayout();
-  AddMulticastOnlyDevices();
-  AgeDevicesAtCycleEnd();
-  ApplyTrustFile();
+  CloseCycle();
   s.LastCycleSeconds = static_cast<float>(static_cast<double>(NowMs() - loop.CycleStartTime) * 0.001);
   DrawMainScreen();
   Flip();
@@ -300,13 +294,7 @@ void RunCycle(MainLoopState& loop) {
 
   SharedState& s = Shared();
   if (s.CycleNumber.load() == 2 && s.Cycle2Start.load() == 0) s.Cycle2Start = NowMs();
-  {
-    ScopedLock lock(Mutexes().StatusMutex);
-    s.DevicesThisCycle.clear();
-    DeviceTable& table = Devices();
-    const int32_t count = table.DeviceCount.load();
-    for (int32_t slot = 0; slot < count && slot < MaxDevices; ++slot) table.DeviceAnswered[slot] = 0;
-  }
+  StartCycleTable();
 
   const WakePlan plan = WakePlanForCycle(s.CycleNumber.load(), loop.WakeSweepCount);
   SetFont(Assets().MainFont);
@@ -361,13 +349,8 @@ void StartUp() {
   SetColour(255, 255, 255);
   DrawText(u"produttore del driver video: <" + vendor + u">", 10, 10);
   Flip();
-  if (vendor == u"Microsoft Corporation") {
-    s.SoftwareRenderer = true;
-    std::printf("%s\n", TextToUtf8(vendor).c_str());
-    std::fflush(stdout);
-  } else {
-    ApplyBlendMode();
-  }
+  // Blending always on: on Linux even the "Microsoft Corporation" driver (Mesa's d3d12) blends.
+  ApplyBlendMode();
 
   ClearScreen();
   DrawText(u"Caricamento del database produttori...", 600, 300);

@@ -6,6 +6,7 @@
 #include "core/mutexes.h"
 #include "core/oui_database.h"
 #include "core/shared_state.h"
+#include "core/sound_and_layout.h"
 #include "core/user_lists.h"
 #include "identify/register_device.h"
 #include "identify/text_keys.h"
@@ -13,6 +14,7 @@
 #include "probes/engine_core.h"
 #include "probes/neighbours.h"
 #include "probes/passive_listener.h"
+#include "screen/button_bar.h"
 
 namespace tarvolis {
 namespace {
@@ -133,6 +135,24 @@ void ApplyTrustFile() {
   if (FileType(TrustFilePath()) != kFileRegular) return;
   DeviceTable& d = Devices();
   MarkTrustedDevices(d.DeviceMac, d.DeviceHostNames, d.DeviceTrusted, MaxDevices);
+}
+
+void StartCycleTable() {
+  ScopedLock lock(Mutexes().StatusMutex);
+  Shared().DevicesThisCycle.clear();
+  DeviceTable& d = Devices();
+  const int32_t count = d.DeviceCount.load();
+  for (int32_t slot = 0; slot < count && slot < MaxDevices; ++slot) d.DeviceAnswered[slot] = 0;
+}
+
+void CloseCycle(const MulticastOnlyEngine& engine) {
+  SharedState& s = Shared();
+  if ((s.LargeLayoutRequest.load() || Devices().DeviceCount.load() > kLargeLayoutDeviceThreshold) &&
+      !s.LargeLayout.load())
+    EnterLargeLayout();
+  AddMulticastOnlyDevices(engine);
+  AgeDevicesAtCycleEnd();
+  ApplyTrustFile();
 }
 
 }  // namespace tarvolis

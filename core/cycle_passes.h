@@ -40,12 +40,19 @@ const MulticastOnlyEngine& DefaultMulticastOnlyEngine();
 int32_t AddMulticastOnlyDevices();
 int32_t AddMulticastOnlyDevices(const MulticastOnlyEngine& engine);
 
-
 // Marks the slots not seen this cycle (DeviceState 0, one more missed cycle) and resets the
 // counter of the seen ones. DevicesThisCycle is left as it is.
 void AgeDevicesAtCycleEnd();
 
 // Marks trusted slots from the trust list when the file exists; never clears a mark.
 void ApplyTrustFile();
+
+// The start of a cycle, before any pass: nothing seen and nobody answered yet.
+void StartCycleTable();
+
+// The cycle end once every worker has been joined and ScanRunning is 0: the large layout when a
+// scan asked for it or the table needs it, then the multicast-only devices, the ageing and the
+// trust marks, in this order.
+void CloseCycle(const MulticastOnlyEngine& engine = DefaultMulticastOnlyEngine());
 
 }  // namespace tarvolis

@@ -58,6 +58,8 @@ std::deque<TScanTask> BuildScanQueue(TextView prefix, TextView announced) {
 Text WindowTitle(TextView supportAddress) {
   Text title = u"Tarvolis - Build ";
   title += BuildNumber;
+  // Without an address the sentence would ask the user to write to nobody.
+  if (Trim(supportAddress).empty()) return title;
   title += Text(21, u' ');
   title += u"---INVIARE UNO SCREENSHOT E IL LOG GENERATO A:";
   title += Text(3, u' ');

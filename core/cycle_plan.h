@@ -33,7 +33,8 @@ bool IsAnnouncedHostOfSubnet(TextView item, TextView prefix);
 // item (split at ",", trimmed) inserted at the front, so the last one announced is first.
 std::deque<TScanTask> BuildScanQueue(TextView prefix, TextView announced);
 
-// The window title with the support address of the installation.
+// The window title with the support address of the installation; only the product and build
+// when no address is installed.
 Text WindowTitle(TextView supportAddress);
 
 }  // namespace tarvolis

@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <span>
+#include <vector>
 
 #include "identify/text_keys.h"
 #include "resources/resources.h"
@@ -36,7 +38,7 @@ OuiMap ParseOuiDatabase(std::string_view bytes) {
     if (line.empty()) continue;
     const size_t bar = line.find('|');
     if (bar == std::string_view::npos) continue;
-    map.Insert(BytesToText(line.substr(0, bar)), BytesToText(line.substr(bar + 1)));
+    map.Insert(BytesToText(line.substr(0, bar)), Utf8ToText(line.substr(bar + 1)));
   }
   return map;
 }
@@ -68,6 +70,12 @@ Text VendorForMac(TextView mac) {
   return u"Sconosciuto";
 }
 
-void SetOuiMapForTest(const OuiMap* map) { published_map.store(map, std::memory_order_release); }
+void SetOuiMapForTest(const OuiMap* map) {
+  // The map put aside is never freed either; this list keeps it reachable for leak checks.
+  static std::mutex keptLock;
+  static std::vector<const OuiMap*>* kept = new std::vector<const OuiMap*>();
+  std::lock_guard<std::mutex> lock(keptLock);
+  kept->push_back(published_map.exchange(map, std::memory_order_acq_rel));
+}
 
 }  // namespace tarvolis

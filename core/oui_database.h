@@ -1,6 +1,7 @@
 // The manufacturer database: the first three bytes of a hardware address (six upper-case
 // hexadecimal digits) mapped to the manufacturer's name, read once at start-up from the embedded
-// resource "oui_clean.txt" (lines "286FB9|Name", CR LF) and read without a lock afterwards.
+// resource "oui_clean.txt" (lines "286FB9|Name", names in UTF-8, CR LF) and read without a lock
+// afterwards.
 #pragma once
 
 #include <cstddef>
@@ -25,9 +26,10 @@ class OuiMap {
   std::map<Text, Text, std::less<>> entries_;
 };
 
-// The database text parsed into a map: one byte per character; empty lines and lines without
-// "|" skipped; key before the first "|" and value after it, both unchanged; a line ends at LF,
-// a CR before the LF is dropped. For a key listed twice the later line wins.
+// The database text parsed into a map: empty lines and lines without "|" skipped; key before the
+// first "|" and value after it, both unchanged but for the value's UTF-8, decoded here once (an
+// invalid sequence becomes U+FFFD); a line ends at LF, a CR before the LF is dropped. For a key
+// listed twice the later line wins.
 OuiMap ParseOuiDatabase(std::string_view bytes);
 
 // Makes the map from the embedded resource and publishes it; a missing resource gives an empty

@@ -125,7 +125,8 @@ void DrawProgressBar(int32_t done, int32_t total) {
   const Text busiest = BusiestWorkerText();
   if (!busiest.empty()) {
     SetFont(assets.SmallFont);
-    DrawText(busiest, 1004 + dx, 652 + dy);
+    // A slow step's own text can be long: the line keeps inside the box.
+    DrawTextFitted(busiest, 1004 + dx, 652 + dy, 296);
     SetFont(assets.MainFont);
   } else {
     SetFont(assets.MainFont);

@@ -70,18 +70,6 @@ void CountDone() {
   ++Shared().ScanDone;
 }
 
-// Leading decimal digits of a trimmed item as a number; 0 when it starts with none. Values too
-// large for a port are capped, so they can never wrap into the valid range.
-int32_t PortNumber(TextView item) {
-  int64_t value = 0;
-  for (char16_t c : item) {
-    if (c < u'0' || c > u'9') break;
-    value = value * 10 + (c - u'0');
-    if (value > 1000000) return 1000000;
-  }
-  return static_cast<int32_t>(value);
-}
-
 int32_t PortCount(TextView ports) {
   if (ports.empty() || StartsWith(ports, u"Nessuna")) return 0;
   return static_cast<int32_t>(Split(ports, u",").size());
@@ -321,12 +309,9 @@ void MarkDeviceOffline(TextView ip) {
 Text MergeOpenPorts(TextView first, TextView second) {
   std::vector<int32_t> ports;
   for (TextView list : {first, second}) {
-    if (list.empty() || StartsWith(list, u"Nessuna")) continue;
-    for (const Text& item : Split(list, u",")) {
-      const int32_t port = PortNumber(Trim(item));
-      if (port < 1 || std::find(ports.begin(), ports.end(), port) != ports.end()) continue;
-      ports.push_back(port);
-    }
+    if (StartsWith(list, u"Nessuna")) continue;
+    for (int32_t port : PortListPorts(list))
+      if (std::find(ports.begin(), ports.end(), port) == ports.end()) ports.push_back(port);
   }
   if (ports.empty()) return Text(kNoOpenPort);
   Text merged;

@@ -1,6 +1,7 @@
 #include "core/shared_state.h"
 
 #include <mutex>
+#include <vector>
 
 #include "core/mutexes.h"
 
@@ -81,10 +82,14 @@ void SetAppPaths(const std::string& appDir) {
 
 void ResetCoreStateForTest() {
   // The old objects are left alive on purpose: a reference taken before the reset stays valid.
-  device_table.store(new DeviceTable(), std::memory_order_release);
-  shared_state.store(new SharedState(), std::memory_order_release);
-  app_paths.store(new AppPaths(), std::memory_order_release);
-  banner_slot.store(new BannerSlot(), std::memory_order_release);
+  // They stay reachable from this list, so a leak check does not count them as lost.
+  static std::mutex keptLock;
+  static std::vector<const void*>* kept = new std::vector<const void*>();
+  std::lock_guard<std::mutex> lock(keptLock);
+  kept->push_back(device_table.exchange(new DeviceTable(), std::memory_order_acq_rel));
+  kept->push_back(shared_state.exchange(new SharedState(), std::memory_order_acq_rel));
+  kept->push_back(app_paths.exchange(new AppPaths(), std::memory_order_acq_rel));
+  kept->push_back(banner_slot.exchange(new BannerSlot(), std::memory_order_acq_rel));
 }
 
 }  // namespace tarvolis

@@ -51,7 +51,6 @@ struct SharedState {
   std::atomic<bool> LargeLayout{false};
   std::atomic<bool> LargeLayoutRequest{false};
   std::atomic<bool> Display4k{false};
-  std::atomic<bool> SoftwareRenderer{false};
   std::atomic<bool> AlertArmed{false};  // only ever goes from false to true
   std::atomic<bool> DeviceLimitWarned{false};
   std::atomic<int64_t> DeviceLimitWarningUntil{0};

@@ -1,5 +1,5 @@
 // The trust and observation lists: one DeviceKey a line, read from their files each time and
-// rewritten whole, both under TrustFileMutex.
+// rewritten whole with one key added or removed, both under TrustFileMutex.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -21,6 +21,15 @@ std::string InAppDir(const char* name) {
 
 bool Listed(const std::vector<Text>& keys, const Text& key) {
   return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
+// Lists or unlists one key and keeps every other line of the file: the devices not seen yet in
+// this run keep their place. The caller holds TrustFileMutex.
+bool SetListed(const std::string& path, const Text& key, bool listed) {
+  std::vector<Text> keys = ReadKeyListFile(path);
+  std::erase(keys, key);
+  if (listed) keys.push_back(key);
+  return RewriteKeyListFile(path, keys);
 }
 
 }  // namespace
@@ -53,17 +62,14 @@ void MarkTrustedDevices(const DeviceTable::Column<Text>& macs,
   }
 }
 
-bool SaveTrustList() {
+bool SaveTrustList(int32_t slot) {
+  if (slot < 0 || slot >= MaxDevices) return false;
   ScopedLock status(Mutexes().StatusMutex);
-  ScopedLock lock(Mutexes().TrustFileMutex);
   const DeviceTable& d = Devices();
-  std::vector<Text> keys;
-  for (int32_t i = 0; i < d.DeviceCount.load(); ++i) {
-    if (d.DeviceTrusted[i] != 1) continue;
-    Text key = DeviceKey(d.DeviceMac[i], d.DeviceHostNames[i]);
-    if (!key.empty()) keys.push_back(std::move(key));
-  }
-  return RewriteKeyListFile(TrustFilePath(), keys);
+  const Text key = UpperTrim(DeviceKey(d.DeviceMac[slot], d.DeviceHostNames[slot]));
+  if (key.empty()) return true;
+  ScopedLock lock(Mutexes().TrustFileMutex);
+  return SetListed(TrustFilePath(), key, d.DeviceTrusted[slot] == 1);
 }
 
 int32_t IsObservedKey(TextView key) {
@@ -84,11 +90,7 @@ void SetObservation(TextView key, int32_t flag) {
   const Text wanted = UpperTrim(key);
   if (wanted.empty()) return;
   ScopedLock lock(Mutexes().TrustFileMutex);
-  const std::string path = ObservationFilePath();
-  std::vector<Text> keys = ReadKeyListFile(path);
-  std::erase(keys, wanted);
-  if (flag == 1) keys.push_back(wanted);
-  RewriteKeyListFile(path, keys);
+  SetListed(ObservationFilePath(), wanted, flag == 1);
 }
 
 }  // namespace tarvolis

@@ -304,15 +304,18 @@ int32_t IsMarkedIp(TextView ip) {
 }
 
 Text FallbackHostName(TextView vendor, TextView mac) {
-  static const Text kNoHost = u"no host";
-  if (vendor.empty() || mac.empty()) return kNoHost;
+  // A view, not a static Text: scan threads call this and may run while the process exits.
+  static constexpr TextView kNoHost = u"no host";
+  if (vendor.empty() || mac.empty()) return Text(kNoHost);
   char out[128] = {};
   const std::string vendorBytes = TextToBytes(vendor);
   const std::string macBytes = TextToBytes(mac);
-  if (VendorMacName(vendorBytes.c_str(), macBytes.c_str(), out, sizeof out) != 1) return kNoHost;
+  if (VendorMacName(vendorBytes.c_str(), macBytes.c_str(), out, sizeof out) != 1) {
+    return Text(kNoHost);
+  }
   out[sizeof out - 1] = 0;
   const Text name = Trim(BytesToText(out));
-  return name.empty() ? kNoHost : name;
+  return name.empty() ? Text(kNoHost) : name;
 }
 
 void ResetUserListsForTest() {

@@ -71,9 +71,10 @@ void TrustListAdd(TextView key);
 void MarkTrustedDevices(const DeviceTable::Column<Text>& macs,
                         const DeviceTable::Column<Text>& hostNames,
                         DeviceTable::Column<uint8_t>& trusted, int32_t count);
-// Rebuilds the trust file from the trusted slots of the device table; takes StatusMutex, then
-// TrustFileMutex. False when the write failed.
-bool SaveTrustList();
+// Lists the slot's key in the trust file when DeviceTrusted of the slot is 1, else unlists it;
+// every other key of the file is kept. Takes StatusMutex, then TrustFileMutex. True without a
+// change for a slot without a key; false for a slot outside 0 .. MaxDevices-1 or a failed write.
+bool SaveTrustList(int32_t slot);
 
 // ---- Observation list (TrustFileMutex; never takes StatusMutex) -------------------------------
 

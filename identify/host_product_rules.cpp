@@ -288,12 +288,13 @@ constexpr const char16_t* kPcWords[] = {u"DESKTOP-", u"COMPUTER", u"PORTATILE",
 static_assert(std::size(kPcWords) == 4);
 
 struct DistroWord {
-  const char16_t* word;
+  const char16_t* word;  // contained anywhere in the host names; null: wholeWord decides
   int32_t os;
+  bool (*wholeWord)(TextView) = nullptr;
 };
 
 constexpr DistroWord kDistroWords[] = {
-    {u"UBUNTU", 21}, {u"FEDORA", 23}, {u"DEBIAN", 19}, {u"MINT", 22}, {u"ARCH", 20},
+    {u"UBUNTU", 21}, {u"FEDORA", 23}, {u"DEBIAN", 19}, {u"MINT", 22}, {nullptr, 20, HasArchLinuxWord},
 };
 static_assert(std::size(kDistroWords) == 5);
 
@@ -482,7 +483,7 @@ void ApplyPcWords(const Run& r) {
 
 void ApplyDistroAndTabletWords(const Run& r) {
   for (const DistroWord& distro : kDistroWords) {
-    if (!r.HostHas(distro.word)) continue;
+    if (distro.word ? !r.HostHas(distro.word) : !distro.wholeWord(r.hosts())) continue;
     if (r.Type() == 0) r.Type() = 4;
     if (IsDesktopBoardVendor(r.in.effectiveVendor)) r.Type() = 36;
     if (r.d.DeviceDescriptionShown[r.s].empty())

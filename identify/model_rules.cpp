@@ -110,12 +110,24 @@ int32_t TypeFromModel(TextView text, int32_t type) {
   return type;
 }
 
+bool HasArchLinuxWord(TextView text) {
+  const Text u = Upper(text);
+  const auto letter = [&u](size_t i) { return u[i] >= u'A' && u[i] <= u'Z'; };
+  for (size_t i = u.find(u"ARCH"); i != Text::npos; i = u.find(u"ARCH", i + 1)) {
+    if (i > 0 && letter(i - 1)) continue;
+    size_t end = i + 4;
+    if (u.compare(end, 5, u"LINUX") == 0) end += 5;
+    if (end == u.size() || !letter(end)) return true;
+  }
+  return false;
+}
+
 int32_t OsFromModel(TextView text, int32_t os) {
   const Text u = UpperTrim(text);
   if (Contains(u, u"DEBIAN")) return 19;
   if (Contains(u, u"UBUNTU")) return 21;
   if (Contains(u, u"FEDORA")) return 23;
-  if (Contains(u, u"ARCH")) return 20;
+  if (HasArchLinuxWord(u)) return 20;
   if (Contains(u, u"MINT")) return 22;
   if (ContainsAny(u, {u"MACBOOKPRO", u"MACBOOKAIR", u"MACBOOK", u"IMAC", u"MACMINI"})) return 7;
   return os;

@@ -15,6 +15,9 @@ Text AnnotateHttpServer(TextView text);
 Text RenameTimeCapsule(TextView list, TextView hostNames);
 int32_t TypeFromModel(TextView text, int32_t type);
 int32_t OsFromModel(TextView text, int32_t os);
+// "ARCH" or "ARCHLINUX" as a word of its own (no letter on either side), in any case: Arch Linux,
+// and not the ARCHER routers or a word that merely contains it.
+bool HasArchLinuxWord(TextView text);
 int32_t TypeFromCastName(TextView banner, int32_t type);
 bool IsRealtekVendor(TextView vendor);
 bool IsChongqingFuguiVendor(TextView vendor);

@@ -213,6 +213,10 @@ Text StripCategoryWords(TextView description) {
   return Trim(text);
 }
 
+Text ShownDescription(TextView description, TextView ruleDescription) {
+  return StripCategoryWords(!Trim(description).empty() ? description : ruleDescription);
+}
+
 Text RemoveRepeatedPhrase(TextView text, TextView phrase) {
   Text t = Trim(text);
   if (t.empty() || phrase.empty()) return t;

@@ -25,6 +25,9 @@ Text JoinDescription(TextView first, TextView second, TextView separator);
 int FindWholeWord(TextView text, TextView word, int start);
 // The description as shown: repeated category words removed from later phrases.
 Text StripCategoryWords(TextView description);
+// The shown form of a slot's description, or of its rule description when the description is
+// empty after trimming.
+Text ShownDescription(TextView description, TextView ruleDescription);
 // Removes every whole-word occurrence of the phrase after the first one.
 Text RemoveRepeatedPhrase(TextView text, TextView phrase);
 // Keeps only the first place of each word whose PunctuationKey has 3+ characters (except PRO, MAX,

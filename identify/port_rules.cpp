@@ -1,5 +1,6 @@
 #include "identify/port_rules.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <initializer_list>
@@ -106,6 +107,8 @@ constexpr PortRow kPortRows[] = {
     {{62078}, u"Apple pairing / sincronizzazione"},
 };
 
+constexpr int32_t kMaxPort = 65535;
+
 constexpr const char16_t* kUnknownPortText = u"Servizio proprietario / non identificato";
 
 constexpr int CountTablePorts() {
@@ -117,22 +120,37 @@ constexpr int CountTablePorts() {
 static_assert(std::size(kPortRows) == 78);
 static_assert(CountTablePorts() == 109);
 
-// The integer an item of a port list reads as: optional sign and decimal digits after trimming;
-// anything else, and values beyond 32 bits, read as 0.
-int64_t PortItemValue(TextView item) {
+}  // namespace
+
+int32_t PortItemValue(TextView item) {
   const Text t = Trim(item);
-  size_t i = 0;
-  bool negative = false;
-  if (i < t.size() && (t[i] == u'+' || t[i] == u'-')) negative = t[i++] == u'-';
-  if (i == t.size() || t.size() - i > 10) return 0;
-  int64_t v = 0;
-  for (; i < t.size(); ++i) {
-    if (t[i] < u'0' || t[i] > u'9') return 0;
-    v = v * 10 + (t[i] - u'0');
+  size_t digits = 0;
+  int32_t value = 0;
+  while (digits < t.size() && t[digits] >= u'0' && t[digits] <= u'9') {
+    value = value * 10 + (t[digits] - u'0');
+    if (value > kMaxPort) return 0;
+    ++digits;
   }
-  if (v > INT32_MAX) return 0;
-  return negative ? -v : v;
+  if (digits == 0) return 0;
+  // A summary item goes on with the blank and the parenthesised name of the port.
+  if (digits < t.size()) {
+    const TextView rest = TextView(t).substr(digits);
+    if (rest.size() < 2 || rest[0] != u' ' || Trim(rest)[0] != u'(') return 0;
+  }
+  return value;
 }
+
+std::vector<int32_t> PortListPorts(TextView list) {
+  std::vector<int32_t> ports;
+  if (list.empty()) return ports;
+  for (const Text& item : Split(list, u",")) {
+    const int32_t port = PortItemValue(item);
+    if (port > 0) ports.push_back(port);
+  }
+  return ports;
+}
+
+namespace {
 
 bool IsNoPortText(TextView list) { return StartsWith(list, u"Nessuna"); }
 
@@ -235,20 +253,17 @@ Text PortServiceName(int32_t port) {
 Text PortsSummary(TextView list) {
   if (list.empty() || IsNoPortText(list)) return Text(list);
   Text out;
-  for (const Text& item : Split(list, u",")) {
-    const int64_t port = PortItemValue(item);
-    if (port <= 0) continue;
+  for (int32_t port : PortListPorts(list)) {
     if (!out.empty()) out += u", ";
-    out += Decimal(port) + u" (" + PortServiceName(static_cast<int32_t>(port)) + u")";
+    out += Decimal(port) + u" (" + PortServiceName(port) + u")";
   }
   return out.empty() ? Text(list) : out;
 }
 
 bool PortListHas(TextView list, int32_t port) {
-  if (list.empty()) return false;
-  for (const Text& item : Split(list, u","))
-    if (PortItemValue(item) == port) return true;
-  return false;
+  if (port <= 0) return false;
+  const std::vector<int32_t> ports = PortListPorts(list);
+  return std::find(ports.begin(), ports.end(), port) != ports.end();
 }
 
 void ApplyApplePortRule(int32_t s, TextView ports) {
@@ -324,7 +339,8 @@ void ApplyPort5000Rule(int32_t s) {
   }
   d.DeviceDescription[s] = RemoveDashItem(d.DeviceDescription[s], kCameraGuess);
   if (macMini) d.DeviceType[s] = kTypeMacMini;
-  if (!Trim(d.DeviceDescription[s]).empty()) RecomputeShown(d, s);
+  // With nothing left of its own the card shows the rule description, never the withdrawn guess.
+  d.DeviceDescriptionShown[s] = ShownDescription(d.DeviceDescription[s], d.DeviceRuleDescription[s]);
 }
 
 int32_t ApplyHpDesktopRule(int32_t s, TextView ports) {

@@ -1,7 +1,8 @@
 // Port knowledge and the slot rules driven by open ports.
 //
 // A PortList is the text of a port scan: decimal ports separated by "," (blanks around items
-// allowed), or a text starting with "Nessuna" when none is open.
+// allowed), or a text starting with "Nessuna" when none is open. A PortsSummary of a list holds
+// the same ports, each followed by its name in parentheses; both read alike.
 //
 // The slot rules refine an already registered slot s of the device table (core/device_table.h)
 // once its open ports are known. Every caller passes a slot below DeviceCount and holds
@@ -14,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "identify/text.h"
 
@@ -27,7 +29,15 @@ Text PortServiceName(int32_t port);
 // a text starting with "Nessuna" and a list without any port above 0 are returned unchanged.
 Text PortsSummary(TextView list);
 
-// True when some item of the list, trimmed, reads as port. False for the empty list.
+// The port an item of a PortList or of a PortsSummary reads as: after trimming, decimal digits
+// alone ("22") or followed by a blank and the parenthesised name ("22 (SSH (Linux Remote))").
+// Anything else, and numbers above 65535, read as 0. This is the one reading of port lists.
+int32_t PortItemValue(TextView item);
+
+// The ports above 0 of a list (or summary) split at ",", in the order met, repeats kept.
+std::vector<int32_t> PortListPorts(TextView list);
+
+// True when some item of the list reads as port (port above 0). False for the empty list.
 bool PortListHas(TextView list, int32_t port);
 
 // 62078 open, or 49152 open behind a locally administered address: an iPhone or iPad (iOS).

@@ -1,5 +1,6 @@
 #include "identify/register_device.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/device_cache.h"
@@ -173,8 +174,7 @@ void UpdateSlot(int32_t s, TDeviceInfo& info, const Text& key, Observation& obs,
     }
   }
   pending.clear();
-  const Text stripped = StripCategoryWords(
-      !Trim(d.DeviceDescription[s]).empty() ? d.DeviceDescription[s] : d.DeviceRuleDescription[s]);
+  const Text stripped = ShownDescription(d.DeviceDescription[s], d.DeviceRuleDescription[s]);
   d.DeviceDescriptionShown[s] = stripped;
   if (!d.DeviceDescription[s].empty()) d.DeviceDescription[s] = stripped;
 
@@ -377,6 +377,15 @@ void RegisterSeenDevice(TDeviceInfo& info) {
   seen.push_back(info);
   RegisterDevice(info, 1, -1);
   seen.back() = info;
+}
+
+int32_t DistinctDevicesThisCycle() {
+  std::vector<int32_t> slots;
+  for (const TDeviceInfo& info : Shared().DevicesThisCycle) {
+    const int32_t s = SlotOfMac(info.mac);
+    if (s != kNoSlot && std::find(slots.begin(), slots.end(), s) == slots.end()) slots.push_back(s);
+  }
+  return static_cast<int32_t>(slots.size());
 }
 
 Text& PendingPhrases() {

@@ -16,6 +16,10 @@ void RegisterDevice(TDeviceInfo& info, int32_t alive, int32_t neighbourState);
 // A device seen alive this cycle: appended to DevicesThisCycle and registered with alive 1; the
 // list keeps the record as registered ("MDNS:" key included). The caller holds StatusMutex.
 void RegisterSeenDevice(TDeviceInfo& info);
+// The number of distinct slots the entries of DevicesThisCycle were registered into: a device
+// registered twice in the cycle counts once, a refused record not at all. The caller holds
+// StatusMutex.
+int32_t DistinctDevicesThisCycle();
 
 // Phrases the host-name and product rules gather during one update (" | " list); StatusMutex.
 Text& PendingPhrases();

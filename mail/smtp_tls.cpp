@@ -6,6 +6,7 @@
 #include <netdb.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
+#include <openssl/rand.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 #include <pthread.h>
@@ -14,7 +15,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <csignal>
 #include <cstring>
 #include <vector>
@@ -57,15 +60,190 @@ std::string DotStuff(std::string_view text) {
   return out;
 }
 
-std::string BuildDataBlock(std::string_view sender, std::string_view recipient,
-                           std::string_view subject, std::string_view body) {
+namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+bool IsAsciiSpace(char c) { return c == ' ' || c == '\t'; }
+
+}  // namespace
+
+std::string EncodeSubject(std::string_view subject) {
+  const bool plain =
+      std::all_of(subject.begin(), subject.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 128; }) &&
+      subject.find("=?") == std::string_view::npos;
+  if (plain) return std::string(subject);
+  // 42 bytes make 56 Base64 characters: "Subject: " and one word stay within 78 characters.
+  constexpr size_t kWordBytes = 42;
+  std::string out;
+  size_t at = 0;
+  while (at < subject.size()) {
+    size_t n = std::min(kWordBytes, subject.size() - at);
+    // A word holds whole characters: never cut before a UTF-8 continuation byte.
+    if (at + n < subject.size()) {
+      size_t k = n;
+      while (k > 0 && (static_cast<unsigned char>(subject[at + k]) & 0xC0) == 0x80) --k;
+      if (k > 0) n = k;
+    }
+    if (!out.empty()) out += "\r\n ";
+    out.append("=?UTF-8?B?").append(Base64Encode(subject.substr(at, n))).append("?=");
+    at += n;
+  }
+  return out;
+}
+
+std::string QuotedPrintable(std::string_view body) {
+  constexpr size_t kMaxLine = 76;
+  std::string out;
+  out.reserve(body.size() + body.size() / 8 + 8);
+  size_t lineLength = 0;
+  auto put = [&](std::string_view piece) {
+    // Room is kept for the "=" of a soft break.
+    if (lineLength + piece.size() > kMaxLine - 1) {
+      out += "=\r\n";
+      lineLength = 0;
+    }
+    out += piece;
+    lineLength += piece.size();
+  };
+  for (size_t i = 0; i < body.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(body[i]);
+    if (c == '\r' && i + 1 < body.size() && body[i + 1] == '\n') {
+      out += "\r\n";
+      lineLength = 0;
+      ++i;
+      continue;
+    }
+    const bool beforeLineEnd =
+        i + 1 == body.size() || body.compare(i + 1, 2, "\r\n") == 0;
+    const bool literal = (c >= 33 && c <= 126 && c != '=') || (IsAsciiSpace(c) && !beforeLineEnd);
+    if (literal) {
+      put(std::string_view(body.data() + i, 1));
+    } else {
+      const char escaped[3] = {'=', kHexDigits[c >> 4], kHexDigits[c & 15]};
+      put(std::string_view(escaped, 3));
+    }
+  }
+  return out;
+}
+
+bool FitsEightBit(std::string_view body) {
+  constexpr size_t kMaxLine = 998;
+  size_t lineLength = 0;
+  for (size_t i = 0; i < body.size(); ++i) {
+    const char c = body[i];
+    if (c == '\0') return false;
+    if (c == '\r') {
+      if (i + 1 >= body.size() || body[i + 1] != '\n') return false;
+      ++i;
+      lineLength = 0;
+      continue;
+    }
+    if (c == '\n' || ++lineLength > kMaxLine) return false;
+  }
+  return true;
+}
+
+bool OffersEightBitMime(std::string_view reply) {
+  // The first line greets; each later one names an extension after its "250-" or "250 ".
+  size_t at = reply.find('\n');
+  while (at != std::string_view::npos) {
+    const size_t begin = at + 1;
+    at = reply.find('\n', begin);
+    std::string_view line = reply.substr(begin, at == std::string_view::npos ? at : at - begin);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (line.size() < 4) continue;
+    std::string_view keyword = line.substr(4);
+    keyword = keyword.substr(0, keyword.find(' '));
+    auto sameLetter = [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == b; };
+    if (keyword.size() == 8 && std::equal(keyword.begin(), keyword.end(), "8BITMIME", sameLetter))
+      return true;
+  }
+  return false;
+}
+
+std::string MailDate(time_t when) {
+  static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  tm local{};
+  if (!localtime_r(&when, &local)) gmtime_r(&when, &local);
+  const long offset = local.tm_gmtoff / 60;
+  const long zone = offset < 0 ? -offset : offset;
+  char text[64];
+  std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d %c%02ld%02ld",
+                kDays[local.tm_wday % 7], local.tm_mday, kMonths[local.tm_mon % 12],
+                local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec,
+                offset < 0 ? '-' : '+', zone / 60, zone % 60);
+  return text;
+}
+
+std::string NewMessageId(std::string_view sender, std::string_view fallback) {
+  unsigned char random[16] = {};
+  if (RAND_bytes(random, sizeof random) != 1) {
+    // No randomness from OpenSSL: the clock and the address of a local still keep ids apart.
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const uint64_t mix[2] = {static_cast<uint64_t>(now.tv_sec) * 1000000000u + now.tv_nsec,
+                             reinterpret_cast<uintptr_t>(&now)};
+    std::memcpy(random, mix, sizeof random);
+  }
+  std::string id = "<";
+  for (unsigned char b : random) id.append({kHexDigits[b >> 4], kHexDigits[b & 15]});
+  const size_t atSign = sender.rfind('@');
+  const std::string_view domain =
+      atSign == std::string_view::npos ? std::string_view() : sender.substr(atSign + 1);
+  // The right side must be a dot-atom; anything else takes the address literal.
+  const bool dotAtom =
+      !domain.empty() && domain.front() != '.' && domain.back() != '.' &&
+      domain.find("..") == std::string_view::npos &&
+      std::all_of(domain.begin(), domain.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) ||
+               std::strchr("!#$%&'*+-/=?^_`{|}~.", c) != nullptr;
+      });
+  id.append("@").append(dotAtom ? domain : fallback).append(">");
+  return id;
+}
+
+std::string AddressLiteral(const sockaddr* address) {
+  char text[INET6_ADDRSTRLEN] = {};
+  if (!address) return {};
+  if (address->sa_family == AF_INET) {
+    const auto* v4 = reinterpret_cast<const sockaddr_in*>(address);
+    if (!inet_ntop(AF_INET, &v4->sin_addr, text, sizeof text)) return {};
+    return std::string("[") + text + "]";
+  }
+  if (address->sa_family == AF_INET6) {
+    const auto* v6 = reinterpret_cast<const sockaddr_in6*>(address);
+    if (IN6_IS_ADDR_V4MAPPED(&v6->sin6_addr)) {
+      if (!inet_ntop(AF_INET, &v6->sin6_addr.s6_addr[12], text, sizeof text)) return {};
+      return std::string("[") + text + "]";
+    }
+    if (!inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof text)) return {};
+    return std::string("[IPv6:") + text + "]";
+  }
+  return {};
+}
+
+std::string BuildDataBlock(const OutgoingMail& mail) {
   std::string message;
-  message.reserve(body.size() + subject.size() + 160);
-  message.append("From: <").append(sender).append(">\r\n");
-  message.append("To: <").append(recipient).append(">\r\n");
-  message.append("Subject: ").append(WithoutControlBytes(subject)).append("\r\n");
-  message.append("MIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n");
-  message.append(body);
+  message.reserve(mail.body.size() + mail.body.size() / 8 + mail.subject.size() * 2 + 320);
+  message.append("From: <").append(mail.sender).append(">\r\n");
+  message.append("To: <").append(mail.recipient).append(">\r\n");
+  message.append("Subject: ")
+      .append(EncodeSubject(WithoutControlBytes(mail.subject)))
+      .append("\r\n");
+  message.append("Date: ").append(mail.date).append("\r\n");
+  message.append("Message-ID: ").append(mail.messageId).append("\r\n");
+  message.append("MIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\n");
+  message.append("Content-Transfer-Encoding: ")
+      .append(mail.eightBit ? "8bit" : "quoted-printable")
+      .append("\r\n\r\n");
+  if (mail.eightBit)
+    message.append(mail.body);
+  else
+    message.append(QuotedPrintable(mail.body));
   std::string block = DotStuff(message);
   if (block.size() < 2 || block.compare(block.size() - 2, 2, "\r\n") != 0) block += "\r\n";
   block += ".\r\n";
@@ -170,6 +348,10 @@ class MailSession {
   bool Send(std::string_view bytes);
 
   const std::string& log() const { return log_; }
+  // The text of the last reply read (all its lines).
+  const std::string& lastReply() const { return lastReply_; }
+  // The address literal of this end of the connection, once connected.
+  const std::string& localLiteral() const { return localLiteral_; }
 
  private:
   bool Receive();
@@ -180,6 +362,8 @@ class MailSession {
   SSL* ssl_ = nullptr;
   std::string decrypted_;
   std::string log_;
+  std::string lastReply_;
+  std::string localLiteral_;
   std::vector<std::string> secrets_;
 };
 
@@ -216,6 +400,10 @@ bool MailSession::Connect(const char* server, int port) {
     Log("ERRORE connessione TCP: " + std::to_string(lastError));
     return false;
   }
+  sockaddr_storage local{};
+  socklen_t localSize = sizeof local;
+  if (getsockname(socket_, reinterpret_cast<sockaddr*>(&local), &localSize) == 0)
+    localLiteral_ = AddressLiteral(reinterpret_cast<const sockaddr*>(&local));
   Log(std::string("TCP connesso a ") + server + ":" + std::to_string(port));
   return true;
 }
@@ -239,7 +427,9 @@ bool MailSession::Handshake(const char* server, const std::string& caFile) {
   unsigned char ip[16];
   bool isIp = inet_pton(AF_INET, server, ip) == 1 || inet_pton(AF_INET6, server, ip) == 1;
   X509_VERIFY_PARAM* param = SSL_get0_param(ssl_);
-  X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+  // Only the subjectAltName counts: a name found in the subject's CN alone is refused.
+  X509_VERIFY_PARAM_set_hostflags(
+      param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS | X509_CHECK_FLAG_NEVER_CHECK_SUBJECT);
   bool named =
       isIp ? X509_VERIFY_PARAM_set1_ip_asc(param, server) == 1
            : SSL_set1_host(ssl_, server) == 1 && SSL_set_tlsext_host_name(ssl_, server) == 1;
@@ -317,6 +507,7 @@ bool MailSession::ReadReply(int expected, int second) {
     if (!Receive()) return false;
   }
   decrypted_.erase(0, reply->consumed);
+  lastReply_ = reply->text;
   Log("SERVER: " + reply->text);
   if (reply->code == expected || (second != -1 && reply->code == second)) return true;
   Log("ERRORE: risposta SMTP inattesa, codice " + std::to_string(reply->code));
@@ -341,16 +532,27 @@ bool Dialogue(MailSession& s, const char* server, int port, const std::string& s
   }
   if (!s.Connect(server, port) || !s.Handshake(server, caFile) || !s.ReadReply(220, -1))
     return false;
-  if (!s.Command("EHLO Tarvolis", 250, -1, "EHLO") ||
-      !s.Command("AUTH LOGIN", 334, -1, "AUTH LOGIN") ||
+  // The greeting names this end by its address (a literal): the program has no domain name.
+  // Only a socket whose own address cannot be read falls back to a name.
+  const std::string literal = s.localLiteral().empty() ? "localhost" : s.localLiteral();
+  if (!s.Command("EHLO " + literal, 250, -1, "EHLO")) return false;
+  const bool eightBit = OffersEightBitMime(s.lastReply()) && FitsEightBit(body);
+  if (!s.Command("AUTH LOGIN", 334, -1, "AUTH LOGIN") ||
       !s.Command(Base64Encode(sender), 334, -1, "USERNAME (base64)") ||
       !s.Command(Base64Encode(password), 235, -1, "PASSWORD (base64 protetta da TLS)") ||
-      !s.Command("MAIL FROM:<" + sender + ">", 250, -1, "MAIL FROM") ||
+      !s.Command("MAIL FROM:<" + sender + ">" + (eightBit ? " BODY=8BITMIME" : ""), 250, -1,
+                 "MAIL FROM") ||
       !s.Command("RCPT TO:<" + recipient + ">", 250, 251, "RCPT TO") ||
       !s.Command("DATA", 354, -1, "DATA"))
     return false;
-  if (!s.Send(BuildDataBlock(sender, recipient, subject, body)) || !s.ReadReply(250, -1))
-    return false;
+  OutgoingMail mail{.sender = sender,
+                    .recipient = recipient,
+                    .subject = subject,
+                    .body = body,
+                    .date = MailDate(time(nullptr)),
+                    .messageId = NewMessageId(sender, literal),
+                    .eightBit = eightBit};
+  if (!s.Send(BuildDataBlock(mail)) || !s.ReadReply(250, -1)) return false;
   s.Log("INVIO COMPLETATO CON SUCCESSO");
   s.Command("QUIT", 221, -1, "QUIT");
   return true;

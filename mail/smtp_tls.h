@@ -3,11 +3,19 @@
 //
 // TLS is OpenSSL's, at least TLS 1.2, with the server certificate verified against the system
 // trust store (plus the installation's optional CaFile) and checked for the server's name or IP
-// address; a certificate that fails either check ends the call before anything is sent. There is
-// no way to turn the check off.
+// address in its subjectAltName (a name found only in the subject's CN is refused); a certificate
+// that fails either check ends the call before anything is sent. There is no way to turn the
+// check off.
+//
+// The client greets with an address literal of its own end of the connection. The message gets
+// Date and Message-ID headers, a Subject that is not plain ASCII goes out as RFC 2047 encoded
+// words, and the UTF-8 body goes as 8bit (with BODY=8BITMIME) when the server offers 8BITMIME,
+// else as quoted-printable.
 #pragma once
 
 #include <signal.h>
+#include <sys/socket.h>
+#include <time.h>
 
 #include <optional>
 #include <string>
@@ -41,11 +49,47 @@ bool HasControlByte(std::string_view text);
 // text with every control byte replaced by a blank: a header value that stays on its line.
 std::string WithoutControlBytes(std::string_view text);
 
+// One message as BuildDataBlock puts it together.
+struct OutgoingMail {
+  std::string_view sender, recipient, subject, body;
+  std::string date;       // MailDate
+  std::string messageId;  // NewMessageId
+  bool eightBit = false;  // body as 8bit (the server takes 8BITMIME), else quoted-printable
+};
+
 // The message as it goes after DATA: the header block (From, To, Subject with its control bytes
-// blanked, MIME-Version, Content-Type), an empty line and the body, dot-stuffed, ended by CR LF
-// when it does not end so already, then ".", CR LF.
-std::string BuildDataBlock(std::string_view sender, std::string_view recipient,
-                           std::string_view subject, std::string_view body);
+// blanked and encoded by EncodeSubject, Date, Message-ID, MIME-Version, Content-Type with the
+// UTF-8 charset, Content-Transfer-Encoding), an empty line and the body in its transfer
+// encoding, dot-stuffed, ended by CR LF when it does not end so already, then ".", CR LF.
+std::string BuildDataBlock(const OutgoingMail& mail);
+
+// The Subject header's value: the text as it is when it is printable ASCII without "=?"; else
+// RFC 2047 "=?UTF-8?B?...?=" words of whole characters, folded so that no line of the header
+// passes 78 characters.
+std::string EncodeSubject(std::string_view subject);
+
+// The body in quoted-printable: CR LF pairs stay line breaks, every other CR or LF, "=", byte
+// outside printable ASCII and blank before a line end is written "=XX"; soft breaks keep every
+// line at 76 characters at most.
+std::string QuotedPrintable(std::string_view body);
+
+// True when body can go as 8bit data: no NUL, CR and LF only as CR LF pairs, no line longer than
+// 998 bytes.
+bool FitsEightBit(std::string_view body);
+
+// True when an EHLO reply lists the 8BITMIME extension on one of the lines after the first.
+bool OffersEightBitMime(std::string_view ehloReply);
+
+// The RFC 5322 date of `when` in local time with its zone: "Sat, 26 Dec 2026 19:25:41 +0100".
+std::string MailDate(time_t when);
+
+// "<32 random hexadecimal digits@domain>", the domain being the sender's (after its last "@")
+// or, when it has none that fits, `fallback` (the address literal of the greeting).
+std::string NewMessageId(std::string_view sender, std::string_view fallback);
+
+// The address literal of a socket address: "[192.0.2.1]", "[IPv6:2001:db8::1]" (an IPv4 address
+// mapped into IPv6 as its IPv4 form); empty for any other family.
+std::string AddressLiteral(const sockaddr* address);
 
 // Doubles each "." that starts the text or follows a LF.
 std::string DotStuff(std::string_view text);

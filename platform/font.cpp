@@ -1,7 +1,10 @@
 // Text through FreeType: faces loaded from bytes, glyphs rasterised on demand into the shared
-// atlas at the window's pixel density, drawn and measured with whole-unit advances.
+// atlas at the window's pixel density, drawn and measured with the font's own fractional
+// advances.
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_DRIVER_H
+#include FT_MODULE_H
 
 #include <cmath>
 #include <memory>
@@ -26,7 +29,7 @@ struct FontRec {
   int size = 0;       // logical units
   int ascender = 0;   // logical units, at the base size
   int height = 0;     // line height, logical units
-  std::unordered_map<uint32_t, int> advances;  // code point -> logical advance
+  std::unordered_map<uint32_t, double> advances;  // code point -> logical advance
   // Rasterised glyphs, per pixel density (in 1/64 steps) and code point.
   std::unordered_map<uint64_t, Glyph> glyphs;
 };
@@ -36,6 +39,7 @@ struct FontState {
   bool failed = false;
   std::vector<std::unique_ptr<FontRec>> fonts{};  // index 0 = no font
   int current = 0;
+  TextDrawObserver observer = nullptr;
 };
 
 FontState& F() {
@@ -69,13 +73,15 @@ void ForEachCodePoint(TextView text, Fn fn) {
   }
 }
 
-int Advance(FontRec& f, uint32_t c) {
+// The unhinted advance at the base size, as the font designs it: hinting would round it to a
+// whole unit per glyph, and over a line of 6.5-unit glyphs that adds up to whole characters.
+double Advance(FontRec& f, uint32_t c) {
   auto it = f.advances.find(c);
   if (it != f.advances.end()) return it->second;
-  int adv = 0;
-  if (FT_Set_Pixel_Sizes(f.face, 0, static_cast<FT_UInt>(f.size)) == 0 &&
-      FT_Load_Char(f.face, c, FT_LOAD_DEFAULT) == 0) {
-    adv = static_cast<int>((f.face->glyph->advance.x + 32) >> 6);
+  double adv = 0;
+  // In font units, scaled here: FreeType's own scaled value carries a 1/65536 error.
+  if (f.face->units_per_EM > 0 && FT_Load_Char(f.face, c, FT_LOAD_NO_SCALE) == 0) {
+    adv = static_cast<double>(f.face->glyph->advance.x) * f.size / f.face->units_per_EM;
   }
   f.advances.emplace(c, adv);
   return adv;
@@ -112,7 +118,16 @@ const Glyph& RasterGlyph(FontRec& f, uint32_t c, int density64) {
 Font LoadFont(std::span<const uint8_t> ttf, int pixelSize) {
   FontState& s = F();
   if (ttf.empty() || pixelSize <= 0) return {};
-  if (!s.library && !s.failed && FT_Init_FreeType(&s.library) != 0) s.failed = true;
+  if (!s.library && !s.failed) {
+    if (FT_Init_FreeType(&s.library) != 0) {
+      s.failed = true;
+    } else {
+      // The embedded face has thin stems: at 11 and 12 units they would cover no pixel fully
+      // and read faint. Stem darkening thickens them a little at small sizes (advances stay).
+      FT_Bool noDarkening = 0;
+      FT_Property_Set(s.library, "cff", "no-stem-darkening", &noDarkening);
+    }
+  }
   if (!s.library) return {};
   auto rec = std::make_unique<FontRec>();
   if (FT_New_Memory_Face(s.library, ttf.data(), static_cast<FT_Long>(ttf.size()), 0, &rec->face) != 0) {
@@ -137,7 +152,7 @@ Font CurrentFont() { return Font{F().current}; }
 double TextWidth(TextView text) {
   FontRec* f = Current();
   if (!f) return 0;
-  int w = 0;
+  double w = 0;
   ForEachCodePoint(text, [&](uint32_t c) { w += Advance(*f, c); });
   return w;
 }
@@ -148,14 +163,31 @@ double TextHeight(TextView text) {
   return f->height;
 }
 
+double FittedScaleX(double width, double available) {
+  if (available > 0 && width > available) return available / width;
+  return 1.0;
+}
+
+void DrawTextFitted(TextView text, double x, double y, double available, double scale) {
+  if (text.empty()) return;
+  const double sx = scale * FittedScaleX(TextWidth(text) * scale, available);
+  SetScale(sx, scale);
+  DrawText(text, x, y);
+  SetScale(1.0, 1.0);
+}
+
+void SetTextDrawObserverForTest(TextDrawObserver observer) { F().observer = observer; }
+
 void DrawText(TextView text, double x, double y) {
   FontRec* f = Current();
   if (!f || text.empty()) return;
   double sx = 1, sy = 1;
   GetScale(sx, sy);
   if (sx <= 0 || sy <= 0) return;
+  if (F().observer) F().observer(text, x, y, TextWidth(text) * sx, f->height * sy);
   // Glyphs are rasterised at the window's density, so text stays sharp in the 4K window; the
-  // pen moves by the base size's whole-unit advances, as TextWidth measures.
+  // pen moves by the base size's fractional advances, as TextWidth measures, and only where a
+  // glyph lands is snapped to a physical pixel (so the pen never drifts).
   const double ppu = render::PixelsPerUnit();
   // Density in 1/64 pixel steps, rounded to eighths so that few glyph sets are made.
   const int density64 = std::max(8, static_cast<int>(std::lround(ppu * std::max(sx, sy) * 8.0)) * 8);
@@ -166,7 +198,7 @@ void DrawText(TextView text, double x, double y) {
   ForEachCodePoint(text, [&](uint32_t c) {
     const Glyph& g = RasterGlyph(*f, c, density64);
     if (g.slot.valid()) {
-      double gx = baseX + penX * sx + g.left * toUnits * sx;
+      double gx = render::SnapX(baseX + penX * sx) + g.left * toUnits * sx;
       double gy = baseY + baseline - g.top * toUnits * sy;
       double gw = g.slot.w * toUnits * sx;
       double gh = g.slot.h * toUnits * sy;

@@ -4,7 +4,7 @@
 // Provides: antialiased glyphs from FreeType rasterised into a texture atlas per font (made on
 // first use, so fonts load before the window opens), drawing in the current colour, alpha and
 // scale (draw.h) with the text's top-left corner at (x, y), and measurement that matches the
-// drawing exactly (whole-unit advances, no kerning). Every character the font has is drawn
+// drawing exactly (the font's unhinted, fractional advances, no kerning). Every character the font has is drawn
 // (Latin-1 at least with the embedded font); surrogate pairs are combined; characters the font
 // lacks draw its missing-glyph box with the same advance.
 // Leaves out: shaping, kerning, right-to-left, line breaking (callers wrap), any FreeType type.
@@ -38,5 +38,17 @@ void DrawText(TextView text, double x, double y);
 // the font's line height (0 for an empty text and for no font).
 double TextWidth(TextView text);
 double TextHeight(TextView text);
+
+// Horizontal scale that squeezes a text of the given width into `available`: available / width
+// when width > available > 0, else 1.
+double FittedScaleX(double width, double available);
+// Draws the text at (x, y) with the scale (scale, scale), squeezed horizontally when it would be
+// wider than `available` units; the scale is (1, 1) afterwards.
+void DrawTextFitted(TextView text, double x, double y, double available, double scale = 1.0);
+
+// Tests: sees every text as it is drawn, with the box it takes (advance width and line height,
+// both scaled), window or not. nullptr ends it.
+using TextDrawObserver = void (*)(TextView text, double x, double y, double w, double h);
+void SetTextDrawObserverForTest(TextDrawObserver observer);
 
 }  // namespace tarvolis

@@ -651,7 +651,14 @@ void GetScale(double& sx, double& sy) {
   sy = R().scaleY;
 }
 
+namespace {
+RectDrawObserver g_rectObserver = nullptr;
+}  // namespace
+
+void SetRectDrawObserverForTest(RectDrawObserver observer) { g_rectObserver = observer; }
+
 void DrawRect(double x, double y, double w, double h) {
+  if (g_rectObserver) g_rectObserver(x, y, w, h);
   if (!CanDraw() || w == 0 || h == 0) return;
   WhiteQuad(x, y, w, h);
 }

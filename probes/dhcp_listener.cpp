@@ -64,11 +64,13 @@ enum : uint8_t {
 
 bool IsKeptMessageType(int type) { return type == 1 || type == 3 || type == 8; }
 
-// Copies at most kDhcpTextChars bytes of an option into out and cleans them. Bytes behind a NUL
-// inside the option are not kept (clients often end the text with one).
+// Copies at most kDhcpTextChars bytes of an option into out and cleans them. A NUL inside the
+// option is a byte outside 32-126 like any other: blanked, so the text behind it is kept (and a
+// trailing one trimmed).
 void TakeText(std::string_view value, char (&out)[kDhcpTextChars + 1]) {
   const size_t n = std::min(value.size(), kDhcpTextChars);
   std::memcpy(out, value.data(), n);
+  std::replace(out, out + n, '\0', ' ');
   out[n] = 0;
   SanitizeDhcpText(out);
 }

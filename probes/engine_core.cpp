@@ -365,7 +365,8 @@ int32_t GetProbeActivity(const char* hostTag, char* stepOut, int32_t size) {
   for (const TProbeActivity& a : g_activity) {
     if (a.active && std::strcmp(a.hostTag, hostTag) == 0) {
       CopyOut(stepOut, size, a.stepText);
-      return AgeMs(a.stepStartTick);
+      // 0 means nobody works on the host: a step begun this millisecond already counts 1.
+      return std::max(1, AgeMs(a.stepStartTick));
     }
   }
   return 0;

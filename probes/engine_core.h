@@ -101,7 +101,8 @@ void SetProbeActivity(const char* hostTag, const char* stepText);
 // Ends the calling thread's step and frees its slot.
 void ClearProbeActivity(void);
 // Clears stepOut; for the first active slot whose hostTag equals the argument copies its step
-// text and returns the milliseconds since the step began; 0 when none matches or hostTag is null.
+// text and returns the milliseconds since the step began, at least 1; 0 when none matches or
+// hostTag is null.
 int32_t GetProbeActivity(const char* hostTag, char* stepOut, int32_t size);
 // Copies the calling thread's host and step into the last-stalled record, stamped now; nothing
 // when the thread has no active step.

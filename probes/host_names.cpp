@@ -126,20 +126,16 @@ class Cascade {
     const Deadline end(kReverseMdnsStepMs);
     uint64_t lastSend = EngineNowMs();
     int resends = 0;
-    unsigned char buf[4096];
     while (!end.Passed()) {
       if (resends < 2 && EngineNowMs() - lastSend >= kReverseMdnsResendMs) {
         sendPair();
         lastSend = EngineNowMs();
         ++resends;
       }
-      uint32_t sender = 0;
-      const long n = ReceiveDatagram(fd.get(), std::min(60, std::max(1, end.RemainingMs())), buf,
-                                     sizeof buf, &sender);
-      // Only the asked host's own, whole answer may name it.
-      if (n <= 0 || n > static_cast<long>(sizeof buf) || sender != addr_) continue;
-      if (n > 12) ParseMdnsReply(buf, static_cast<int32_t>(n), sender);
-      if (AcceptStored(kNameReversePtrMulticast)) return;
+      // An answer from any sender counts: the PTR record's owner says which host it names.
+      if (ReceiveMdnsReply(fd.get(), std::min(60, std::max(1, end.RemainingMs())), 0) &&
+          AcceptStored(kNameReversePtrMulticast))
+        return;
     }
     fd.Reset();
     AcceptStored();

@@ -186,6 +186,16 @@ void ReadRecord(const unsigned char* msg, int32_t len, std::string_view owner, u
 
 }  // namespace
 
+bool ReceiveMdnsReply(int fd, int waitMs, uint32_t skipSender) {
+  unsigned char buf[4096];
+  uint32_t sender = 0;
+  const long n = ReceiveDatagram(fd, waitMs, buf, sizeof buf, &sender);
+  if (n < 0) return false;
+  if (n <= static_cast<long>(sizeof buf) && (skipSender == 0 || sender != skipSender))
+    ParseMdnsReply(buf, static_cast<int32_t>(n), sender);
+  return true;
+}
+
 }  // namespace tarvolis
 
 using namespace tarvolis;
@@ -278,7 +288,6 @@ int32_t MdnsBrowse(int32_t ms) {
   const uint32_t self = EngineLocalIp();
   bool burstSent = false;
   uint64_t burstEnd = 0;
-  unsigned char buf[4096];
   while (!end.Passed()) {
     if (!burstSent || EngineNowMs() - burstEnd >= 1200) {
       for (int i = 0; i < kMdnsServiceTypeCount; ++i) {
@@ -288,14 +297,9 @@ int32_t MdnsBrowse(int32_t ms) {
       burstSent = true;
       burstEnd = EngineNowMs();
     }
-    uint32_t sender = 0;
-    long n = ReceiveDatagram(fd.get(), std::min(80, end.RemainingMs()), buf, sizeof buf, &sender);
-    while (n >= 0) {
-      if (sender != self && n <= static_cast<long>(sizeof buf))
-        ParseMdnsReply(buf, static_cast<int32_t>(n), sender);
-      // A flood of datagrams must not hold the browse past its end.
-      n = end.Passed() ? -1 : ReceiveDatagram(fd.get(), 0, buf, sizeof buf, &sender);
-    }
+    // A flood of datagrams must not hold the browse past its end.
+    bool got = ReceiveMdnsReply(fd.get(), std::min(80, end.RemainingMs()), self);
+    while (got && !end.Passed()) got = ReceiveMdnsReply(fd.get(), 0, self);
   }
   return HostInfoCount();
 }

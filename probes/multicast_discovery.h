@@ -66,4 +66,12 @@ bool SendDatagram(int fd, uint32_t ip, uint16_t port, const void* data, size_t n
 // first size bytes, and parsers drop it).
 long ReceiveDatagram(int fd, int waitMs, void* buf, size_t size, uint32_t* sender);
 
+// Waits up to waitMs (0: only what is pending) for one datagram of at most 4096 bytes on fd and
+// hands it to ParseMdnsReply with its sender, whoever that is: sleep proxies and responders
+// answering from another of their addresses speak for a host too, and the records, not the
+// sender, say which address a name belongs to. A datagram from skipSender (network order; 0 for
+// none) is dropped. True when a datagram came. The browse and the cascade's reverse step both
+// read their replies through this.
+bool ReceiveMdnsReply(int fd, int waitMs, uint32_t skipSender);
+
 }  // namespace tarvolis

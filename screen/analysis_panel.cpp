@@ -58,8 +58,13 @@ bool FullScanIsMine(const PanelState& panel) {
   return !panel.FullScanIp.empty() && panel.FullScanIp == panel.PanelIp;
 }
 
+// While the icon chooser is open the pointer belongs to it: the panel under it shows no hover
+// and takes no click.
+bool g_pointerToChooser = false;
+
 // Pointer inside [x0, x1] x [y0, y1], both bounds included.
 bool Pointer(double x0, double x1, double y0, double y1) {
+  if (g_pointerToChooser) return false;
   const double x = MouseX();
   const double y = MouseY();
   return x >= x0 && x <= x1 && y >= y0 && y <= y1;
@@ -76,6 +81,17 @@ bool Button(double x, double y, double w, double h, Rgb colour, Rgb hover) {
 void Caption(TextView text, double x, double y, Rgb colour) {
   Use(colour);
   DrawText(text, x, y);
+}
+
+// The left column's texts end before the divider at px + 192; the buttons' captions 2 units
+// before the buttons' right edge (px + 176).
+constexpr double kLeftColumnEnd = 188;
+constexpr double kButtonTextEnd = 174;
+
+// A caption squeezed, when it must be, to end before `end` (relative to the panel's left edge).
+void FittedCaption(TextView text, double px, double x, double y, double end, Rgb colour) {
+  Use(colour);
+  DrawTextFitted(text, px + x, y, end - x);
 }
 
 // Label and wrapped value of the information column; returns the y below the value.
@@ -188,7 +204,7 @@ void DrawOsBlock(double px, double py, const FrameFacts& f) {
       const Text name = OsName(code);
       line += name.empty() ? u"OS #" + Number(code) : name;
     }
-    Caption(line, px + 37, py + 176 + 27 * i, kSoft);
+    FittedCaption(line, px, 37, py + 176 + 27 * i, kLeftColumnEnd, kSoft);
     if (code >= 1 && code <= 24 && code < static_cast<int32_t>(OsIcons.size()) && OsIcons[code]) {
       SetColour(255, 255, 255);
       DrawImage(OsIcons[code], px + 6, py + 173 + 27 * i);
@@ -243,8 +259,8 @@ void FullScanButton(double px, double py, int32_t progress, int32_t open) {
       FullScanButtonFor(otherRunning, mine, panel.FullScanState, progress, open);
   const bool on = Button(px + 18, py + 294, 158, 44, look.colour, look.hoverColour);
   SetFont(Assets().SmallFont);
-  Caption(look.first, px + look.firstX, py + 300, kWhite);
-  Caption(look.second, px + look.secondX, py + 316, kWhite);
+  FittedCaption(look.first, px, look.firstX, py + 300, kButtonTextEnd, kWhite);
+  FittedCaption(look.second, px, look.secondX, py + 316, kButtonTextEnd, kWhite);
   if (look.action == FullScanButtonLook::kNone || !on || !TakeMouseHit()) return;
   if (look.action == FullScanButtonLook::kStop) {
     PortScanStop();
@@ -279,8 +295,8 @@ void StimButton(double px, double py, const FrameFacts& f, const PanelState& pan
   }
   const bool on = Button(px + 18, py + 252, 158, 38, colour, hover);
   SetFont(Assets().SmallFont);
-  Caption(first, px + firstX, py + 257, kWhite);
-  Caption(second, px + secondX, py + 272, kWhite);
+  FittedCaption(first, px, firstX, py + 257, kButtonTextEnd, kWhite);
+  FittedCaption(second, px, secondX, py + 272, kButtonTextEnd, kWhite);
   if (!on || !TakeMouseHit() || f.stimBusy || f.slot < 0) return;
   TDeviceStimTask task;
   {
@@ -481,7 +497,7 @@ void TogglePanelTrust(int32_t slot) {
     uint8_t& trusted = Devices().DeviceTrusted[slot];
     trusted = trusted == 1 ? 0 : 1;
   }
-  SaveTrustList();
+  SaveTrustList(slot);
 }
 
 void TogglePanelObservation(int32_t slot) {
@@ -502,6 +518,7 @@ void TogglePanelObservation(int32_t slot) {
 
 void DrawDevicePanel() {
   PanelState& panel = Panel();
+  g_pointerToChooser = Dialogs().IconChooserOpen != 0;
   const bool large = Shared().LargeLayout.load();
   const double px = large ? 525 : 250;
   const double py = large ? 202 : 70;

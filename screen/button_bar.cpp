@@ -263,7 +263,7 @@ int ScreenWidth() { return Shared().LargeLayout.load() ? 1900 : 1350; }
 int ScreenHeight() { return Shared().LargeLayout.load() ? 975 : 710; }
 void ApplyVirtualResolution() { SetLogicalResolution(ScreenWidth(), ScreenHeight()); }
 void ApplyBlendMode() {
-  if (!Shared().SoftwareRenderer.load()) SetBlendMode(kBlendAlpha);
+  SetBlendMode(kBlendAlpha);
 }
 
 }  // namespace tarvolis

@@ -44,7 +44,7 @@ int ScreenWidth();
 int ScreenHeight();
 // Sets the logical resolution to ScreenWidth x ScreenHeight.
 void ApplyVirtualResolution();
-// Alpha blending on unless SoftwareRenderer.
+// Alpha blending on.
 void ApplyBlendMode();
 
 }  // namespace tarvolis

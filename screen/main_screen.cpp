@@ -1,5 +1,6 @@
 #include "screen/main_screen.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <random>
@@ -17,6 +18,7 @@
 #include "platform/draw.h"
 #include "platform/font.h"
 #include "platform/input.h"
+#include "platform/window.h"
 #include "screen/analysis_panel.h"
 #include "screen/button_bar.h"
 #include "screen/device_grid.h"
@@ -47,19 +49,6 @@ void AdvanceAnimPhase(int64_t now) {
   if (now < s.AnimPhaseNextAt) return;
   s.AnimPhase = (s.AnimPhase + 1) % 8;
   s.AnimPhaseNextAt = now + kStepMs;
-}
-
-double FittedScaleX(double width, double available) {
-  if (available > 0 && width > available) return available / width;
-  return 1.0;
-}
-
-void DrawTextFitted(TextView text, double x, double y, double available) {
-  if (text.empty()) return;
-  const double sx = FittedScaleX(TextWidth(text), available);
-  SetScale(sx, 1.0);
-  DrawText(text, x, y);
-  SetScale(1.0, 1.0);
 }
 
 SplitLines SplitServiceLine(TextView line) {
@@ -125,6 +114,35 @@ struct CardFrame {
   Rgb colour;
 };
 
+// Least room between two texts of a card's bottom row.
+constexpr double kTextGap = 4;
+// Room for the first-seen time (HH:MM:SS takes 44 units in SmallFont).
+constexpr double kSeenWidth = 50;
+
+// The hovered card's bottom row in SmallFont, right to left from the card's visible right edge:
+// the first-seen time, the MAC 28 units before it, the IP about the middle, the OS name from
+// the left. Each keeps to the room the others leave it; the MAC gives up its 28-unit margin
+// before it is squeezed.
+void DrawHoveredBottomRow(double x, double y, double w, TextView ip, TextView mac, TextView seen,
+                          TextView osName) {
+  const double seenWidth = std::min(TextWidth(seen), kSeenWidth);
+  const double seenLeft = x + w - seenWidth - 7;
+  const double ipLeft = x + std::floor(0.48 * w) - std::floor(TextWidth(ip) / 2) + 12;
+  const double ipRight = ipLeft + TextWidth(ip);
+  const double macWidth = TextWidth(mac);
+  double macLeft = seenLeft - 28 - macWidth;
+  if (macLeft < ipRight + kTextGap) macLeft = ipRight + kTextGap;
+  const double macRoom = std::min(macWidth, seenLeft - kTextGap - macLeft);
+  if (!osName.empty()) {
+    SetColour(220, 220, 220);
+    DrawTextFitted(osName, x + 60, y + 66, ipLeft - kTextGap - (x + 60));
+  }
+  SetColour(45, 45, 45);
+  DrawText(ip, ipLeft, y + 66);
+  DrawTextFitted(seen, seenLeft, y + 66, kSeenWidth);
+  DrawTextFitted(mac, macLeft, y + 66, macRoom);
+}
+
 // The card of the slot at (CardX, CardY): body, texts, icons, marks; the click on the hovered
 // card opens the panel.
 void DrawCard(const CardFrame& card, FrameCopy& copy, const GridLayout& layout) {
@@ -153,8 +171,11 @@ void DrawCard(const CardFrame& card, FrameCopy& copy, const GridLayout& layout) 
   // Texts.
   SetFont(assets.MainFont);
   const bool notSeen = copy.state[i] == kDeviceNotSeen;
+  // The cards of the last column reach past the screen (a hovered one by 100 units): their
+  // texts keep to the part that shows.
+  const double vw = std::min(w, LogicalWidth() - x);
   const double tx = x + (card.hovered ? 60 : 51);
-  const double available = w - (card.hovered ? 65 : 56);
+  const double available = vw - (card.hovered ? 65 : 56);
   const Rgb lineColour = notSeen ? Rgb{120, 120, 120} : Rgb{230, 230, 230};
 
   Text name = CleanNameOf(i, copy.customName[i].empty() ? TextView(copy.identifiedName[i])
@@ -188,8 +209,8 @@ void DrawCard(const CardFrame& card, FrameCopy& copy, const GridLayout& layout) 
     DrawTextFitted(serviceLine, tx, y + 41, available);
   }
   SetColour(255, 255, 255);
-  if (hostCut) DrawImage(assets.TruncationArrowImage, x + w - 4, y + 22);
-  if (serviceCut) DrawImage(assets.TruncationArrowImage, x + w - 4, y + 46);
+  if (hostCut) DrawImage(assets.TruncationArrowImage, x + vw - 4, y + 22);
+  if (serviceCut) DrawImage(assets.TruncationArrowImage, x + vw - 4, y + 46);
 
   // Icons.
   SetColour(255, 255, 255);
@@ -228,30 +249,23 @@ void DrawCard(const CardFrame& card, FrameCopy& copy, const GridLayout& layout) 
   if (!card.hovered) {
     SetColour(180, 180, 220);
     DrawText(copy.ip[i], x + 51, y + 55);
-    SetScale(0.8, 0.8);
-    DrawText(copy.mac[i], x + layout.macCentre - 0.4 * TextWidth(copy.mac[i]), y + 57);
-    DrawText(copy.firstSeen[i], x + layout.cardW - 36, y + 57);
-    SetScale(1, 1);
+    const double seenLeft = x + layout.cardW - 36;
+    const double macLeft = x + layout.macCentre - 0.4 * TextWidth(copy.mac[i]);
+    DrawTextFitted(copy.mac[i], macLeft, y + 57, seenLeft - kTextGap - macLeft, 0.8);
+    DrawTextFitted(copy.firstSeen[i], seenLeft, y + 57, x + vw - seenLeft, 0.8);
   } else {
-    const Text osName = OsName(copy.osFinal[i]);
-    if (!osName.empty()) {
-      SetColour(220, 220, 220);
-      DrawText(osName, x + 60, y + 66);
-    }
-    SetColour(45, 45, 45);
-    DrawText(copy.ip[i], x + std::floor(0.48 * w) - std::floor(TextWidth(copy.ip[i]) / 2) + 12, y + 66);
-    const double seenLeft = x + w - TextWidth(copy.firstSeen[i]) - 7;
-    DrawText(copy.firstSeen[i], seenLeft, y + 66);
-    DrawText(copy.mac[i], seenLeft - 28 - TextWidth(copy.mac[i]), y + 66);
+    DrawHoveredBottomRow(x, y, vw, copy.ip[i], copy.mac[i], copy.firstSeen[i],
+                         OsName(copy.osFinal[i]));
   }
   SetFont(assets.MainFont);
 
   // Pending mark.
   if (card.occupied && copy.answered[i] == 0) {
     SetColour(255, 255, 255);
-    DrawImage(assets.PendingMarkImage, x + w - 21, y + 2);
+    DrawImage(assets.PendingMarkImage, x + vw - 21, y + 2);
     SetFont(assets.SmallFont);
-    DrawText(PendingDots(ms.AnimPhase), x + w - 14, y - 4);
+    // The dots keep to the card's corner, over the mark.
+    DrawTextFitted(PendingDots(ms.AnimPhase), x + vw - 14, y - 4, 13);
     SetFont(assets.MainFont);
   }
 }

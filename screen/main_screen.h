@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "identify/text.h"
+#include "platform/font.h"
 
 namespace tarvolis {
 
@@ -34,12 +35,7 @@ int32_t TakeMouseHit();
 // Advances AnimPhase when its time has come (at most one step per call, as the frame does).
 void AdvanceAnimPhase(int64_t now);
 
-// Horizontal scale that squeezes a text of the given width into `available`: available / width
-// when width > available > 0, else 1.
-double FittedScaleX(double width, double available);
-// Draws the text at (x, y), squeezed horizontally when wider than `available`; scale is (1, 1)
-// afterwards.
-void DrawTextFitted(TextView text, double x, double y, double available);
+// FittedScaleX and DrawTextFitted: platform/font.h.
 
 // A service line cut into two display lines.
 struct SplitLines {

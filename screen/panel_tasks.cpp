@@ -5,9 +5,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <chrono>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,8 +44,52 @@ constexpr int32_t kOsLinux = 6;
 constexpr int32_t kOsSpecificLinuxFirst = 17;
 constexpr int32_t kOsSpecificLinuxLast = 23;
 
-const Text kNoPortsText = u"Nessuna porta standard aperta";
-const Text kSshClosedText = u"Chiusa / Non Rilevata";
+// Views of literals: the task threads are detached and may still post while the process exits,
+// after every namespace-scope object has been destroyed.
+constexpr TextView kNoPortsText = u"Nessuna porta standard aperta";
+constexpr TextView kSshClosedText = u"Chiusa / Non Rilevata";
+
+// The number of task threads started and not yet ended, so that tests can wait for them. Made
+// once and never destroyed, like everything a detached thread touches.
+struct RunningTasks {
+  std::mutex mutex;
+  std::condition_variable ended;
+  int count = 0;
+};
+
+RunningTasks& Running() {
+  static RunningTasks* running = new RunningTasks();
+  return *running;
+}
+
+void TaskStarting() {
+  RunningTasks& r = Running();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  ++r.count;
+}
+
+void TaskEnded() {
+  RunningTasks& r = Running();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  --r.count;
+  r.ended.notify_all();
+}
+
+// Runs body(arg) on a new detached thread that is counted in Running() until body returns.
+template <typename Arg>
+bool StartCounted(void (*body)(Arg), Arg arg) {
+  TaskStarting();
+  try {
+    std::thread([body](Arg a) {
+      body(std::move(a));
+      TaskEnded();
+    }, std::move(arg)).detach();
+    return true;
+  } catch (const std::exception&) {
+    TaskEnded();
+    return false;
+  }
+}
 
 void RealSleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
@@ -76,15 +121,6 @@ std::vector<Text> ListItems(TextView list) {
     start = comma + 1;
   }
   return items;
-}
-
-// The item as a port 1-65535, or 0.
-int ItemPort(TextView item) {
-  const std::string bytes = TextToBytes(Trim(item));
-  int value = 0;
-  const auto [end, ec] = std::from_chars(bytes.data(), bytes.data() + bytes.size(), value);
-  if (ec != std::errc() || end != bytes.data() + bytes.size()) return 0;
-  return value >= 1 && value <= 65535 ? value : 0;
 }
 
 // True while the panel still shows the opening the task was started for; StatusMutex held.
@@ -278,7 +314,7 @@ void DeviceStimThread(TDeviceStimTask task) {
     const std::vector<Text> items = ListItems(list);
     const size_t n = std::min<size_t>(items.size(), kMaxHandshakes);
     for (size_t i = 0; i < n; ++i) {
-      const int port = ItemPort(items[i]);
+      const int port = PortItemValue(items[i]);
       if (port > 0) engine.TcpConnectState(address.c_str(), port, kHandshakeMs);
       engine.SleepMs(60);
     }
@@ -379,33 +415,26 @@ void IcmpTestThread(Text ip) {
 }
 
 bool StartPopupScan(TPopupScanTask_Async task) {
-  try {
-    std::thread(PopupScanThread, std::move(task)).detach();
-    return true;
-  } catch (const std::exception&) {
-    return false;
-  }
+  return StartCounted(&PopupScanThread, std::move(task));
 }
 
 bool StartDeviceStim(TDeviceStimTask task) {
-  try {
-    std::thread(DeviceStimThread, std::move(task)).detach();
-    return true;
-  } catch (const std::exception&) {
-    ScopedLock lock(Mutexes().StatusMutex);
-    PanelTasks().StimBusy = 0;
-    return false;
-  }
+  if (StartCounted(&DeviceStimThread, std::move(task))) return true;
+  ScopedLock lock(Mutexes().StatusMutex);
+  PanelTasks().StimBusy = 0;
+  return false;
 }
 
 bool StartIcmpTest(Text ip) {
-  try {
-    std::thread(IcmpTestThread, std::move(ip)).detach();
-    return true;
-  } catch (const std::exception&) {
-    PanelTasks().IcmpTestBusy = 0;
-    return false;
-  }
+  if (StartCounted(&IcmpTestThread, std::move(ip))) return true;
+  PanelTasks().IcmpTestBusy = 0;
+  return false;
+}
+
+bool WaitForPanelTasksForTest(int ms) {
+  RunningTasks& r = Running();
+  std::unique_lock<std::mutex> lock(r.mutex);
+  return r.ended.wait_for(lock, std::chrono::milliseconds(ms), [&r] { return r.count == 0; });
 }
 
 Text ReadHttpPreviewLines(int fd, const Deadline& deadline) {

@@ -62,6 +62,9 @@ void IcmpTestThread(Text ip);
 bool StartPopupScan(TPopupScanTask_Async task);
 bool StartDeviceStim(TDeviceStimTask task);
 bool StartIcmpTest(Text ip);
+// Tests: waits until every task thread started above has ended; false when one still runs after
+// ms milliseconds.
+bool WaitForPanelTasksForTest(int ms);
 
 // Up to three non-blank lines of the HTTP reply on TCP 80 of ip, joined by LF;
 // "Impossibile connettersi alla porta 80" or "Risposta HTTP vuota" otherwise.

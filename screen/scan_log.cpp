@@ -11,6 +11,7 @@
 #include "core/ui_assets.h"
 #include "core/user_lists.h"
 #include "identify/os_codes.h"
+#include "identify/register_device.h"
 #include "identify/port_rules.h"
 #include "identify/text_keys.h"
 #include "platform/clock.h"
@@ -56,8 +57,17 @@ Text OneLine(TextView text) {
 // A device list for the scan log: one line, "|" shown as the middle dot.
 Text ListCell(TextView text) { return ReplaceAll(OneLine(text), u"|", Text(1, kMiddleDot)); }
 
+// The computer's facts come as UTF-8 (os-release is UTF-8 by definition).
 Text FactOrUnavailable(int found, const char* buffer) {
-  return found == 1 && buffer[0] != '\0' ? AsciiText(buffer) : Text(u"non disponibile");
+  return found == 1 && buffer[0] != '\0' ? Utf8ToText(buffer) : Text(u"non disponibile");
+}
+
+// A file that people read: UTF-8, lines ending in LF (store files stay one byte per character
+// with CR LF).
+bool WriteReadableLines(const std::string& path, const std::vector<Text>& lines) {
+  std::string bytes;
+  for (const Text& line : lines) bytes.append(TextToUtf8(line)).push_back('\n');
+  return RewriteFileBytes(path, bytes);
 }
 
 Text Separator() { return Text(kSeparatorWidth, u'-'); }
@@ -91,18 +101,6 @@ struct DateTime {
 DateTime NowTexts() {
   LocalTime now = LocalNow();
   return {LocalDateText(now), LocalTimeText(now)};
-}
-
-// Digits only, at most 9 of them; 0 for anything else.
-int32_t ReadPort(TextView item) {
-  Text t = Trim(item);
-  if (t.empty() || t.size() > 9) return 0;
-  int32_t n = 0;
-  for (char16_t c : t) {
-    if (c < u'0' || c > u'9') return 0;
-    n = n * 10 + (c - u'0');
-  }
-  return n;
 }
 
 // Both per-device lines of a slot; the caller holds StatusMutex.
@@ -197,10 +195,8 @@ Text ModelDiagnosticsText(TextView ip) {
 Text PortsAddedByFullScan(TextView full, TextView standard) {
   if (full.empty() || StartsWith(full, u"Nessuna")) return {};
   std::vector<Text> kept;
-  for (const Text& item : Split(full, u",")) {
-    int32_t port = ReadPort(item);
-    if (port > 0 && !PortListHas(standard, port)) kept.push_back(Number(port));
-  }
+  for (int32_t port : PortListPorts(full))
+    if (!PortListHas(standard, port)) kept.push_back(Number(port));
   if (kept.empty()) return {};
   return PortsSummary(Join(kept, u","));
 }
@@ -218,7 +214,7 @@ void WriteScanLog(float lastCycleSeconds, int32_t cycle) {
   size_t devicesThisCycle = 0;
   {
     ScopedLock lock(Mutexes().StatusMutex);
-    devicesThisCycle = Shared().DevicesThisCycle.size();
+    devicesThisCycle = static_cast<size_t>(DistinctDevicesThisCycle());
   }
   char seconds[64] = {};
   std::snprintf(seconds, sizeof seconds, "%#.9g", static_cast<double>(lastCycleSeconds));
@@ -246,7 +242,7 @@ void WriteScanLog(float lastCycleSeconds, int32_t cycle) {
     int32_t count = Devices().DeviceCount.load();
     for (int32_t s = 0; s < count && s < MaxDevices; ++s) AppendSlotLines(s, lines);
   }
-  if (!RewriteTextLines(path, lines)) return;
+  if (!WriteReadableLines(path, lines)) return;
   StartEditor(path);
 }
 
@@ -313,13 +309,13 @@ void WriteDeviceLog(int32_t slot, TextView hostText, TextView modelText) {
   if (!httpText.empty()) {
     lines.push_back(Text());
     lines.push_back(u"ANTEPRIMA HTTP COMPLETA:");
-    // The preview keeps its own line breaks (written as CR LF); it is the last block of the file.
+    // The preview keeps its own line breaks (written as LF); it is the last block of the file.
     Text preview = ReplaceAll(ReplaceAll(httpText, u"\r\n", u"\n"), u"\r", u"\n");
     for (const Text& part : Split(preview, u"\n")) lines.push_back(OneLine(part));
   }
 
   std::string path = folder.empty() ? std::string() : folder + "/" + TextToBytes(fileName);
-  if (path.empty() || !RewriteTextLines(path, lines)) {
+  if (path.empty() || !WriteReadableLines(path, lines)) {
     SetBanner(u"ERRORE: impossibile creare il log del dispositivo", true, NowMs() + kErrorBannerMs);
     return;
   }

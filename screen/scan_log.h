@@ -1,7 +1,7 @@
 // The two text logs a user saves from the screen: the scan log (the whole device table after a
 // cycle) and the device log (everything the analysis panel knows about one device). Both go
-// into LOG/ in the program's folder, one byte per character with CR LF lines, and are then
-// opened in the text editor.
+// into LOG/ in the program's folder, as UTF-8 with LF line ends, and are then opened in the text
+// editor.
 //
 // Texts that come from devices are written as data: control characters become blanks, so they
 // stay on their own line, and file names are made only from our own fields, cut to a safe set

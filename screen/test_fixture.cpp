@@ -15,6 +15,8 @@
 #include "screen/analysis_panel.h"
 #include "screen/button_bar.h"
 #include "screen/main_screen.h"
+#include "screen/panel_tasks.h"
+#include "screen/scan_log.h"
 
 namespace tarvolis {
 
@@ -52,6 +54,7 @@ bool SetDeviceKey(DeviceTable& t, int32_t slot, std::string_view key, std::strin
       {"probe", &DeviceTable::DeviceProbeNames},
       {"description", &DeviceTable::DeviceDescriptionShown},
       {"first_seen", &DeviceTable::DeviceFirstSeen},
+      {"ports", &DeviceTable::DevicePorts},
   };
   struct IntKey {
     const char* name;
@@ -65,6 +68,12 @@ bool SetDeviceKey(DeviceTable& t, int32_t slot, std::string_view key, std::strin
   for (const TextKey& k : kTextKeys) {
     if (key == k.name) {
       (t.*k.column)[slot] = Utf8ToText(value);
+      // Ports as if scanned in this cycle: the panel's pop-up scan takes them instead of
+      // scanning.
+      if (key == "ports") {
+        t.DevicePortsCycle[slot] = 1;
+        t.DevicePortsValid[slot] = 1;
+      }
       return true;
     }
   }
@@ -143,13 +152,14 @@ bool LoadTestFixture(std::string_view text, std::string* error) {
     } else if (key == "gateway_hosts") {
       s.GatewayHostNames = Utf8ToText(value);
     } else if (key == "scan_running" || key == "large_layout" || key == "display4k" ||
-               key == "gateway_slot" || key == "filler" || key == "changing_cards") {
+               key == "gateway_slot" || key == "filler" || key == "cycle" || key == "changing_cards") {
       if (!ParseInt(value, number)) return fail("not a number");
       if (key == "scan_running") s.ScanRunning = number != 0;
       if (key == "large_layout") s.LargeLayout = number != 0;
       if (key == "display4k") s.Display4k = number != 0;
       if (key == "gateway_slot") s.GatewaySlot = number;
       if (key == "filler") filler = number;
+      if (key == "cycle") s.CycleNumber = number;
       if (key == "changing_cards") g_changingCards = number != 0;
     } else if (slot < 0 || !SetDeviceKey(t, slot, key, value)) {
       return fail("unknown key '" + std::string(key) + "'");
@@ -169,6 +179,18 @@ std::string PanelReportLine() {
          " host=" + TextToUtf8(p.PanelHost) + " vendor=" + TextToUtf8(p.PanelVendor) +
          " mac=" + TextToUtf8(p.PanelMac) + " os=" + std::to_string(p.PanelOsCode) +
          " generation=" + std::to_string(p.PanelGeneration);
+}
+
+std::string PanelTasksReportLine() {
+  const PanelState& p = Panel();
+  const PanelTaskState& t = PanelTasks();
+  ScopedLock lock(Mutexes().StatusMutex);
+  const bool fullScanMine = !p.FullScanIp.empty() && p.FullScanIp == p.PanelIp;
+  const Text added = fullScanMine ? PortsAddedByFullScan(p.FullScanPorts, t.PopupPortsText) : Text();
+  return "[FIXTURE] TASKS ports=" + TextToUtf8(t.PopupPortsText) + " | ssh=" +
+         TextToUtf8(t.PopupSshText) + " | stim=" + TextToUtf8(t.StimPhaseText) +
+         " | ping=" + TextToUtf8(t.IcmpTestResult) + " | fullscan=" + std::to_string(p.FullScanState) +
+         " | added=" + TextToUtf8(added);
 }
 
 bool RunTestFixtureIfRequested() {
@@ -193,6 +215,7 @@ bool RunTestFixtureIfRequested() {
 
   int32_t reportedGeneration = -1;
   bool reportedLarge = false;
+  std::string reportedTasks;
   int64_t tick = 0;
   int64_t nextChange = NowMs() + 1000;
   for (;;) {
@@ -214,6 +237,11 @@ bool RunTestFixtureIfRequested() {
     if (generation != reportedGeneration) {
       reportedGeneration = generation;
       std::printf("%s\n", PanelReportLine().c_str());
+      std::fflush(stdout);
+    }
+    if (std::string tasks = PanelTasksReportLine(); tasks != reportedTasks) {
+      reportedTasks = std::move(tasks);
+      std::printf("%s\n", reportedTasks.c_str());
       std::fflush(stdout);
     }
     if (Shared().LargeLayout.load() != reportedLarge) {

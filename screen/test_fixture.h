@@ -4,11 +4,12 @@
 // Fixture text, one "key=value" a line ('#' starts a comment line):
 //   global keys: scan_running, large_layout, display4k (0/1), stalled (an address that counts as
 //     marked; repeatable), gateway_slot, gateway_hosts, filler (occupy slots up to this count
-//     with plain answered devices), changing_cards (0/1: the first-seen time of every card moves
-//     on once a second, for measuring a grid that keeps changing);
+//     with plain answered devices), cycle (the cycle number, for the buttons that wait for one),
+//     changing_cards (0/1: the first-seen time of every card moves on once a second, for
+//     measuring a grid that keeps changing);
 //   "device" starts the next slot; its keys: ip, mac, host, vendor, model, http, dhcp, probe,
 //     description, first_seen, state, answered, trusted, observed,
-//     type, os_assigned, os_scan, os_final.
+//     type, os_assigned, os_scan, os_final, ports (the open ports, as if scanned this cycle).
 #pragma once
 
 #include <string>
@@ -32,5 +33,9 @@ std::string PanelReportLine();
 // at once when the variable is not set; when the file cannot be read, the reason is printed and
 // the program ends with exit code 2.
 bool RunTestFixtureIfRequested();
+
+// The line printed whenever the panel tasks' texts change: "[FIXTURE] TASKS ports=.. | ssh=.. |
+// stim=.. | ping=.. | fullscan=<state> | added=<ports added by the full scan>".
+std::string PanelTasksReportLine();
 
 }  // namespace tarvolis

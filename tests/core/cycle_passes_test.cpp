@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -46,14 +47,6 @@ class CyclePassesTest : public testing::Test {
     info.vendor = u"Sconosciuto";
     ScopedLock lock(Mutexes().StatusMutex);
     RegisterSeenDevice(info);
-  }
-
-  // The start of the next cycle: nothing seen, nobody answered yet.
-  static void NextCycle() {
-    ScopedLock lock(Mutexes().StatusMutex);
-    Shared().DevicesThisCycle.clear();
-    DeviceTable& d = Devices();
-    for (int32_t s = 0; s < d.DeviceCount.load(); ++s) d.DeviceAnswered[s] = 0;
   }
 
   test::TempFolder dir_;
@@ -111,26 +104,26 @@ TEST_F(CyclePassesTest, AgeingCountsMissedCyclesAndStaleEntriesStopReviving) {
   ASSERT_EQ(Shared().DevicesThisCycle.size(), 2u) << "ageing leaves the list as it is";
 
   // Missed once: the neighbour table still revives it.
-  NextCycle();
+  StartCycleTable();
   SeenByWorker(u"192.168.1.30", u"B8:27:EB:00:00:30");
   AgeDevicesAtCycleEnd();
   EXPECT_EQ(d.DeviceMissedCycles[kept], 0);
   EXPECT_EQ(d.DeviceState[gone], kDeviceNotSeen);
   EXPECT_EQ(d.DeviceMissedCycles[gone], 1);
-  NextCycle();
+  StartCycleTable();
   OnNeighbourEntry("192.168.1.31", "B8:27:EB:00:00:31", 2);
   EXPECT_EQ(d.DeviceState[gone], kDeviceAnswered);
   EXPECT_EQ(d.DeviceMissedCycles[gone], 0);
 
   // Missed twice: entries of the table are ignored, whatever the case of their address.
   AgeDevicesAtCycleEnd();
-  NextCycle();
+  StartCycleTable();
   AgeDevicesAtCycleEnd();
   EXPECT_EQ(d.DeviceMissedCycles[gone], 2);
   EXPECT_EQ(IsMacMissingCycles(u"b8:27:eb:00:00:31"), 1);
   EXPECT_EQ(IsMacMissingCycles(u"B8:27:EB:00:00:30"), 1);
   EXPECT_EQ(IsMacMissingCycles(u"B8:27:EB:00:00:99"), 0);
-  NextCycle();
+  StartCycleTable();
   OnNeighbourEntry("192.168.1.31", "b8:27:eb:00:00:31", 2);
   EXPECT_EQ(d.DeviceState[gone], kDeviceNotSeen);
   EXPECT_EQ(d.DeviceMissedCycles[gone], 2);
@@ -215,6 +208,77 @@ TEST_F(CyclePassesTest, MulticastOnlyPassRegistersUnansweredSenders) {
 TEST_F(CyclePassesTest, DefaultEngineWithoutListenerRegistersNothing) {
   EXPECT_EQ(AddMulticastOnlyDevices(), 0);
   EXPECT_EQ(Devices().DeviceCount.load(), 0);
+}
+
+// ---- The cycle end as the main loop runs it ------------------------------------------------------
+
+// Two cycles: the passes must run after the table was reset, and in their order, for every
+// outcome below to hold.
+TEST_F(CyclePassesTest, CycleEndRunsMulticastAgeingAndTrustMarksAfterTheStartReset) {
+  ASSERT_TRUE(RewriteFileBytes(TrustFilePath(), "HOST:TELEFONODIANNA\n"));
+  DeviceTable& d = Devices();
+
+  // Cycle 1: two devices answer the workers; a phone with a randomised address is only in the
+  // neighbour table, without a name, so it has no trust key yet.
+  StartCycleTable();
+  SeenByWorker(u"192.168.1.50", u"B8:27:EB:00:00:50");
+  SeenByWorker(u"192.168.1.51", u"B8:27:EB:00:00:51");
+  OnNeighbourEntry("192.168.1.52", "DA:A1:19:00:00:52", 2);
+  const int32_t phone = SlotOfMac(u"DA:A1:19:00:00:52");
+  ASSERT_NE(phone, kNoSlot);
+  EXPECT_EQ(d.DeviceTrusted[phone], 0);
+  // Its announcement brings the name: registered, it gets the key the trust marks then find.
+  g_observed = {{"192.168.1.52", "DA:A1:19:00:00:52", "telefono-di-anna"}};
+  CloseCycle(kFakeEngine);
+  EXPECT_EQ(d.DeviceTrusted[phone], 1) << "trust marks after the multicast-only pass";
+  EXPECT_EQ(d.DeviceMissedCycles[phone], 0);
+  EXPECT_EQ(d.DeviceState[phone], kDeviceAnswered);
+
+  // Cycle 2: .50 only announces itself, .51 is silent. .50 answered in cycle 1: the reset at the
+  // start lets the multicast-only pass register it again, so it counts as seen.
+  StartCycleTable();
+  g_observed = {{"192.168.1.50", "B8:27:EB:00:00:50", nullptr}};
+  CloseCycle(kFakeEngine);
+  const int32_t announced = SlotOfMac(u"B8:27:EB:00:00:50");
+  const int32_t silent = SlotOfMac(u"B8:27:EB:00:00:51");
+  EXPECT_EQ(d.DeviceMissedCycles[announced], 0);
+  EXPECT_EQ(d.DeviceState[announced], kDeviceAnswered);
+  EXPECT_EQ(d.DeviceAnswered[announced], 1);
+  EXPECT_EQ(d.DeviceMissedCycles[silent], 1) << "seen in cycle 1 only";
+  EXPECT_EQ(d.DeviceState[silent], kDeviceNotSeen);
+  EXPECT_EQ(d.DeviceAnswered[silent], 0);
+  EXPECT_EQ(d.DeviceMissedCycles[phone], 1);
+  g_observed.clear();
+}
+
+TEST_F(CyclePassesTest, CycleEndSwitchesToTheLargeLayoutAScanDeferred) {
+  const struct {
+    const char* name;
+    int devices;
+    bool request, switched;
+  } cases[] = {
+      {"requested during the scan", 41, true, true},
+      {"more than 40 devices without a request", 41, false, true},
+      {"40 devices", 40, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::StartFreshCore(dir_.path(), u"192.168.1.10");
+    SharedState& s = Shared();
+    s.ScanRunning = true;
+    for (int i = 1; i <= c.devices; ++i) {
+      char mac[18];
+      std::snprintf(mac, sizeof mac, "00:1A:2B:3C:4D:%02X", i);
+      SeenByWorker(u"192.168.1.100", AsciiText(mac).c_str());
+    }
+    s.ScanRunning = false;
+    s.LargeLayoutRequest = c.request;
+    EXPECT_FALSE(s.LargeLayout.load()) << "no switch while workers run";
+    g_observed.clear();
+    CloseCycle(kFakeEngine);
+    EXPECT_EQ(s.LargeLayout.load(), c.switched);
+    EXPECT_FALSE(s.LargeLayoutRequest.load());
+  }
 }
 
 // ---- Trust marks -----------------------------------------------------------------------------------

@@ -132,6 +132,8 @@ TEST(WindowTitle, CarriesBuildAndSupportAddress) {
   EXPECT_EQ(WindowTitle(u"help@example.org"),
             u"Tarvolis - Build 678                     ---INVIARE UNO SCREENSHOT E IL LOG "
             u"GENERATO A:   help@example.org    per aiutarmi nello sviluppo, grazie!!!");
+  for (const char16_t* none : {u"", u"   "})
+    EXPECT_EQ(WindowTitle(none), u"Tarvolis - Build 678") << "no support address installed";
 }
 
 }  // namespace

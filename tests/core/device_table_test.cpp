@@ -62,11 +62,28 @@ TEST(DeviceTable, SlotsBeyondDeviceCountAreNotSearched) {
 }
 
 TEST(WorkerPhase, NamesForEveryCode) {
-  EXPECT_EQ(WorkerPhaseName(kPhaseIdle), u"");
-  EXPECT_EQ(WorkerPhaseName(kPhaseArpPresence), u"ARP persistente / presenza host");
-  EXPECT_EQ(WorkerPhaseName(kPhaseMdnsCacheModel), u"Cache mDNS + modello (host senza ARP)");
-  EXPECT_EQ(WorkerPhaseName(kPhaseFullTcpScan), u"Scansione TCP completa + banner SSH");
-  for (int32_t code : {-1, 12, 1000}) EXPECT_EQ(WorkerPhaseName(code), u"fase sconosciuta");
+  // By value: the progress box and the stall panel show these texts for WorkerState.
+  const struct {
+    int32_t code;
+    const char16_t* text;
+  } cases[] = {
+      {0, u""},
+      {1, u"ARP persistente / presenza host"},
+      {2, u"Risoluzione hostname"},
+      {3, u"Rilevazione sistema operativo"},
+      {4, u"Rilevazione modello dispositivo"},
+      {5, u"SMB / DHCP / nome di ripiego"},
+      {6, u"Rivalutazione OS con hostname"},
+      {7, u"DHCP Vendor Class"},
+      {8, u"Classificazione MAC random / Android"},
+      {9, u"Cache mDNS + modello (host senza ARP)"},
+      {10, u"Rilevazione HTTP Server banner"},
+      {11, u"Scansione TCP completa + banner SSH"},
+      {-1, u"fase sconosciuta"},
+      {12, u"fase sconosciuta"},
+      {1000, u"fase sconosciuta"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WorkerPhaseName(c.code), c.text) << c.code;
 }
 
 TEST(Records, NeutralConstruction) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 
 #include "tests/core/progress_scanning_program.h"
 #include "tests/support/screen_harness.h"
@@ -37,6 +38,7 @@ TEST(ProgressBox, ShownDuringTheCycleAndOrangeWhilePaused) {
   if (!ShowsBox(*shot) || FilledColumns(*shot, kCyan) < 3) shot->SavePpm("progress_box_failure.ppm");
   ASSERT_TRUE(ShowsBox(*shot)) << program.Output();
   ASSERT_GE(FilledColumns(*shot, kCyan), 3) << "the bar fills as addresses are done";
+  shot->SavePpm(std::string(TARVOLIS_BINARY_DIR) + "/screenshot_progress_box.ppm");  // to look at
 
   // PAUSA; the pointer stays on the button, so the frame that reads the click finds it there.
   program.Click(400, 690);

@@ -60,8 +60,9 @@ std::vector<LabHost> LabHosts() {
 
 struct Slot {
   int32_t slot = kNoSlot;
-  Text mac, vendor;
+  Text mac, vendor, hosts, model;
   int32_t state = 0, answered = 0, type = 0;
+  int32_t osAssigned = 0, osFinal = 0;
   uint8_t trusted = 0;
 };
 
@@ -78,6 +79,10 @@ Slot SlotAt(const std::string& ip) {
   s.answered = t.DeviceAnswered[s.slot];
   s.type = t.DeviceType[s.slot];
   s.trusted = t.DeviceTrusted[s.slot];
+  s.hosts = t.DeviceHostNames[s.slot];
+  s.model = t.DeviceModel[s.slot];
+  s.osAssigned = t.DeviceOsAssigned[s.slot];
+  s.osFinal = t.DeviceOsFinal[s.slot];
   return s;
 }
 
@@ -160,7 +165,7 @@ TEST_F(ScanCycleLab, ManufacturersComeFromTheRegistry) {
       {"192.168.77.1", u"AVM Audiovisuelles Marketing und Computersysteme GmbH"},
       {"192.168.77.10", u"Intel Corporate"},
       {"192.168.77.70", u"Espressif Inc."},
-      {"192.168.77.71", u"Ubiquiti Networks Inc."},
+      {"192.168.77.71", u"Ubiquiti Inc"},
       {"192.168.77.72", u"MAC casuale di sicurezza"},
       {"192.168.77.254", u"TP-LINK TECHNOLOGIES CO.,LTD."},
   };
@@ -170,6 +175,28 @@ TEST_F(ScanCycleLab, ManufacturersComeFromTheRegistry) {
     ASSERT_NE(s.slot, kNoSlot);
     EXPECT_EQ(s.vendor, vendor);
   }
+}
+
+// tools/lab/devices/73-osnames.sh: the Archer router's title and model header hold "ARCH" inside
+// "ARCHER"; the Arch Linux host is named "archlinux" over mDNS.
+TEST_F(ScanCycleLab, ArcherRouterIsNoArchLinuxWhileAnArchHostIs) {
+  constexpr int32_t kArchLinux = 20;
+  const Slot archer = SlotAt("192.168.77.73");
+  ASSERT_NE(archer.slot, kNoSlot);
+  std::printf("archer: hosts <%s> model <%s> type %d os %d/%d\n", TextToBytes(archer.hosts).c_str(),
+              TextToBytes(archer.model).c_str(), archer.type, archer.osAssigned, archer.osFinal);
+  EXPECT_NE(TextToBytes(Upper(archer.hosts)).find("ARCHER AX55"), std::string::npos);
+  EXPECT_NE(TextToBytes(Upper(archer.model)).find("ARCHER AX55"), std::string::npos);
+  EXPECT_EQ(archer.type, 70) << "the TP-Link Archer row";
+  EXPECT_NE(archer.osAssigned, kArchLinux);
+  EXPECT_NE(archer.osFinal, kArchLinux);
+
+  const Slot arch = SlotAt("192.168.77.74");
+  ASSERT_NE(arch.slot, kNoSlot);
+  std::printf("arch: hosts <%s> type %d os %d/%d\n", TextToBytes(arch.hosts).c_str(), arch.type,
+              arch.osAssigned, arch.osFinal);
+  EXPECT_EQ(arch.osAssigned, kArchLinux);
+  EXPECT_EQ(arch.osFinal, kArchLinux);
 }
 
 TEST_F(ScanCycleLab, GatewayAddressIsMarkedAndTheScannerIsThisComputer) {

@@ -30,6 +30,11 @@ struct FakeHost {
   std::string tuya{};         // ProbeTuya; empty: no answer
   int neighbourState = 2;
   int arpResult = 1;        // ArpMacString
+  std::string model{};      // ProbeModelText
+  std::string server{};     // ProbeHttpServerText
+  std::string smbName{};    // SmbNtlmHostName; empty: no answer
+  std::string dhcpName{};   // DhcpNameForMac; empty: no answer
+  std::string dhcpClass{};  // DhcpVendorForMac; empty: no answer
 };
 
 // The simulated network. Hosts and port lists are set before the workers run and only read
@@ -56,6 +61,11 @@ struct FakeNetwork {
   const FakeHost* Host(const char* ip) const {
     const auto it = hosts.find(ip);
     return it == hosts.end() ? nullptr : &it->second;
+  }
+  const FakeHost* HostOfMac(const char* mac) const {
+    for (const auto& [ip, host] : hosts)
+      if (host.mac == mac) return &host;
+    return nullptr;
   }
   void Note(const char* call, const char* ip) {
     int phase = 0;
@@ -121,12 +131,16 @@ int FakeOsForIp(const char* ip, char* out, int32_t size) {
   return Put(out, size, "");
 }
 Text FakeModel(TextView ip) {
-  net->Note("model", TextToBytes(ip).c_str());
-  return Text();
+  const std::string address = TextToBytes(ip);
+  net->Note("model", address.c_str());
+  const FakeHost* h = net->Host(address.c_str());
+  return h ? AsciiText(h->model.c_str()) : Text();
 }
 Text FakeServer(TextView ip) {
-  net->Note("server", TextToBytes(ip).c_str());
-  return Text();
+  const std::string address = TextToBytes(ip);
+  net->Note("server", address.c_str());
+  const FakeHost* h = net->Host(address.c_str());
+  return h ? AsciiText(h->server.c_str()) : Text();
 }
 // A probe that finds nothing, logged under call.
 int NothingFound(const char* call, const char* key, char* out, int32_t size) {
@@ -134,12 +148,21 @@ int NothingFound(const char* call, const char* key, char* out, int32_t size) {
   Put(out, size, "");
   return 0;
 }
-int FakeSmb(const char* ip, char* out, int32_t size) { return NothingFound("smb", ip, out, size); }
+// A probe that answers the host's text, when it has one.
+int Answer(const char* call, const char* key, const FakeHost* h, std::string FakeHost::*field,
+           char* out, int32_t size) {
+  if (!h || (h->*field).empty()) return NothingFound(call, key, out, size);
+  net->Note(call, key);
+  return Put(out, size, h->*field);
+}
+int FakeSmb(const char* ip, char* out, int32_t size) {
+  return Answer("smb", ip, net->Host(ip), &FakeHost::smbName, out, size);
+}
 int FakeDhcpName(const char* mac, char* out, int32_t size) {
-  return NothingFound("dhcpname", mac, out, size);
+  return Answer("dhcpname", mac, net->HostOfMac(mac), &FakeHost::dhcpName, out, size);
 }
 int FakeDhcpVendor(const char* mac, char* out, int32_t size) {
-  return NothingFound("dhcpvendor", mac, out, size);
+  return Answer("dhcpvendor", mac, net->HostOfMac(mac), &FakeHost::dhcpClass, out, size);
 }
 int FakeGuessOs(const char* ip, const char*, char* out, int32_t size) {
   net->Note("guessos", ip);
@@ -255,6 +278,87 @@ TEST_F(HostProbe, PortScanModesAcrossCycles) {
     EXPECT_EQ(Devices().DevicePorts[s], u"80, 443, 8080");
     EXPECT_EQ(Devices().DeviceCount, 1);
   }
+}
+
+// What the worker hands to the registration after the SMB, DHCP and cache steps.
+TEST_F(HostProbe, NamesAndClassFromSmbDhcpAndTheCaches) {
+  constexpr const char* kMac = "00:11:32:4A:77:24";
+  struct Case {
+    const char* name;
+    FakeHost host;
+    const char* hostCache;  // name learnt in an earlier run; empty: none
+    const char* dhcpCache;  // class learnt in an earlier run; empty: none
+    const char16_t* names;  // the record's HostName
+    const char16_t* vclass;
+    const char16_t* model;
+    const char16_t* cachedName;   // the host cache afterwards
+    const char16_t* cachedClass;  // the DHCP class cache afterwards
+  };
+  const Case cases[] = {
+      {"SMB and DHCP names are merged; the DHCP name is cached",
+       {.mac = kMac, .names = "nas", .smbName = "UFFICIO-PC", .dhcpName = "anna-pc"}, "", "",
+       u"nas | UFFICIO-PC | anna-pc", u"", u"", u"anna-pc", u""},
+      {"no name at all: the host cache",
+       {.mac = kMac}, "vecchio-nome", "", u"vecchio-nome", u"", u"", u"vecchio-nome", u""},
+      {"a found name keeps the host cache out",
+       {.mac = kMac, .names = "nuovo"}, "vecchio-nome", "", u"nuovo", u"", u"", u"vecchio-nome",
+       u""},
+      {"probed class: trimmed, cached, and the model when none was probed",
+       {.mac = kMac, .dhcpClass = "  MSFT 5.0 "}, "", "", u"192.168.1.24", u"MSFT 5.0",
+       u"MSFT 5.0", u"", u"MSFT 5.0"},
+      {"no class answer: the class cache",
+       {.mac = kMac}, "", "android-dhcp-13", u"192.168.1.24", u"android-dhcp-13",
+       u"android-dhcp-13", u"", u"android-dhcp-13"},
+      {"a probed model stays",
+       {.mac = kMac, .model = " LabRender 2 ", .dhcpClass = "udhcp 1.36.1"}, "", "",
+       u"192.168.1.24", u"udhcp 1.36.1", u"LabRender 2", u"", u"udhcp 1.36.1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    network_.hosts["192.168.1.24"] = c.host;
+    if (*c.hostCache) AddHostCacheName(AsciiText(kMac), AsciiText(c.hostCache));
+    if (*c.dhcpCache) AddDhcpVendor(AsciiText(kMac), AsciiText(c.dhcpCache));
+    Probe({"192.168.1.24"});
+    TDeviceInfo info;
+    {
+      ScopedLock lock(Mutexes().StatusMutex);
+      ASSERT_EQ(Shared().DevicesThisCycle.size(), 1u);
+      info = Shared().DevicesThisCycle[0];
+    }
+    EXPECT_EQ(TextToUtf8(info.HostName), TextToUtf8(c.names));
+    EXPECT_EQ(TextToUtf8(info.vclass), TextToUtf8(c.vclass));
+    EXPECT_EQ(TextToUtf8(info.model), TextToUtf8(c.model));
+    EXPECT_EQ(TextToUtf8(LookupHostCache(AsciiText(kMac))), TextToUtf8(c.cachedName));
+    EXPECT_EQ(TextToUtf8(LookupDhcpVendor(AsciiText(kMac))), TextToUtf8(c.cachedClass));
+  }
+}
+
+// A device stored in an earlier run: what the probes leave empty comes from the device cache.
+TEST_F(HostProbe, DeviceCacheFillsWhatTheProbesLeftEmpty) {
+  {
+    TDeviceInfo known;
+    known.ip = u"192.168.1.25";
+    known.mac = u"00:11:32:4A:77:25";
+    known.vendor = u"Synology Incorporated";
+    known.model = u"DS920+";
+    known.httpServer = u"nginx";
+    known.vclass = u"udhcp 1.30.1";
+    known.os = 6;
+    ScopedLock lock(Mutexes().StatusMutex);
+    RegisterDevice(known, 1, -1);
+  }
+  ResetCoreStateForTest();  // a new run: the table is empty, the device cache is not
+  network_.hosts["192.168.1.25"] = FakeHost{.mac = "00:11:32:4A:77:25", .server = "lighttpd"};
+  Probe({"192.168.1.25"});
+  ScopedLock lock(Mutexes().StatusMutex);
+  ASSERT_EQ(Shared().DevicesThisCycle.size(), 1u);
+  const TDeviceInfo& info = Shared().DevicesThisCycle[0];
+  EXPECT_EQ(info.vendor, u"Synology Incorporated");
+  EXPECT_EQ(info.model, u"DS920+");
+  EXPECT_EQ(info.httpServer, u"lighttpd") << "a probed text is kept";
+  EXPECT_EQ(info.vclass, u"udhcp 1.30.1");
+  EXPECT_EQ(info.os, 6);
 }
 
 TEST_F(HostProbe, SshBannerIsStoredWithItsPrefix) {

@@ -71,8 +71,8 @@ TEST_P(KeyFour, FlipsTheFlagShowsTheNoticeAndEnds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Flag, KeyFour,
-                         testing::Values(KeyFourCase{"on", false, 135, 155, "4K\r\n"},
-                                         KeyFourCase{"off", true, 160, 180, "(none)"}),
+                         testing::Values(KeyFourCase{"on", false, 115, 130, "4K\r\n"},
+                                         KeyFourCase{"off", true, 133, 150, "(none)"}),
                          [](const testing::TestParamInfo<KeyFourCase>& info) { return std::string(info.param.what); });
 
 TEST_F(ScanningProgram, KeyTAddsATestDeviceInThreePhases) {

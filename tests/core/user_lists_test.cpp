@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/cycle_passes.h"
 #include "core/device_keys.h"
 #include "core/key_files.h"
 #include "core/mutexes.h"
@@ -244,17 +245,38 @@ TEST_F(UserListsTest, TrustMarksUseDeviceKeysAndNeverClear) {
   EXPECT_EQ(d.DeviceTrusted[keptMark], 1) << "marks are only ever set";
 }
 
-TEST_F(UserListsTest, SaveTrustListRebuildsFromTheTable) {
-  // A key of a device not seen in this run drops out of the file.
-  Write(TrustFilePath(), "A4:BB:CC:DD:EE:01\r\n00:00:00:00:00:99\r\n");
-  const int32_t a = AddSlot(u"192.168.1.2", u"a4:bb:cc:dd:ee:01");
-  const int32_t b = AddSlot(u"192.168.1.3", u"DA:A1:19:00:00:01", u"Pixel-7");
-  const int32_t c = AddSlot(u"192.168.1.4", u"DA:A1:19:00:00:02", u"android");
-  AddSlot(u"192.168.1.5", u"00:11:22:33:44:55");
-  DeviceTable& d = Devices();
-  d.DeviceTrusted[a] = d.DeviceTrusted[b] = d.DeviceTrusted[c] = 1;
-  ASSERT_TRUE(SaveTrustList());
-  EXPECT_EQ(Read(TrustFilePath()), "A4:BB:CC:DD:EE:01\r\nHOST:PIXEL7\r\n");
+TEST_F(UserListsTest, TrustToggleKeepsTheKeysOfDevicesNotSeenYet) {
+  // First run: the gateway and a phone with a randomised address are trusted in the panel.
+  const int32_t gateway = AddSlot(u"192.168.1.1", u"a4:bb:cc:dd:ee:01");
+  const int32_t phone = AddSlot(u"192.168.1.3", u"DA:A1:19:00:00:01", u"Pixel-7");
+  Devices().DeviceTrusted[gateway] = Devices().DeviceTrusted[phone] = 1;
+  ASSERT_TRUE(SaveTrustList(gateway));
+  ASSERT_TRUE(SaveTrustList(phone));
+  ASSERT_EQ(Read(TrustFilePath()), "A4:BB:CC:DD:EE:01\r\nHOST:PIXEL7\r\n");
+
+  // Restart: the table is empty again and another device is toggled before those two are seen.
+  test::StartFreshCore(dir_.path(), u"192.168.1.10");
+  const int32_t printer = AddSlot(u"192.168.1.5", u"00:11:22:33:44:55");
+  const int32_t keyless = AddSlot(u"192.168.1.4", u"DA:A1:19:00:00:02", u"android");
+  DeviceTable& d = Devices();  // the restart made a new table
+  d.DeviceTrusted[printer] = d.DeviceTrusted[keyless] = 1;
+  ASSERT_TRUE(SaveTrustList(printer));
+  EXPECT_TRUE(SaveTrustList(keyless)) << "no key: nothing to write";
+  EXPECT_FALSE(SaveTrustList(-1));
+  EXPECT_FALSE(SaveTrustList(MaxDevices));
+  EXPECT_EQ(Read(TrustFilePath()), "A4:BB:CC:DD:EE:01\r\nHOST:PIXEL7\r\n00:11:22:33:44:55\r\n");
+
+  // The first two come back and are trusted again; the printer is untrusted and only it goes.
+  const int32_t gatewayBack = AddSlot(u"192.168.1.1", u"A4:BB:CC:DD:EE:01");
+  const int32_t phoneBack = AddSlot(u"192.168.1.33", u"DA:A1:19:00:00:07", u"pixel-7");
+  ApplyTrustFile();
+  EXPECT_EQ(d.DeviceTrusted[gatewayBack], 1);
+  EXPECT_EQ(d.DeviceTrusted[phoneBack], 1);
+  d.DeviceTrusted[printer] = 0;
+  ASSERT_TRUE(SaveTrustList(printer));
+  d.DeviceTrusted[gatewayBack] = 0;
+  ASSERT_TRUE(SaveTrustList(gatewayBack));
+  EXPECT_EQ(Read(TrustFilePath()), "HOST:PIXEL7\r\n");
 }
 
 TEST_F(UserListsTest, ObservationListSetsAndClearsFlags) {

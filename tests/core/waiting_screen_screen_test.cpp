@@ -21,14 +21,18 @@ constexpr Rgb kWaitingGrey{180, 180, 180};
 constexpr PixelRect kTitleBox{550, 330, 250, 24};
 constexpr PixelRect kWaitingBox{505, 355, 400, 24};
 
+// The face's thin stems reach the full text colour on few pixels: colours are matched within
+// this tolerance.
+constexpr int kInk = 40;
+
 bool ShowsWaitingScreen(const WindowImage& w) {
-  return w.Count(kTitleBox, kNoNetworkRed) > 40 && w.Count(kWaitingBox, kWaitingGrey) > 20;
+  return w.Count(kTitleBox, kNoNetworkRed, kInk) > 40 && w.Count(kWaitingBox, kWaitingGrey, kInk) > 20;
 }
 
 // The text's pixels start at its drawing position (plus the few pixels of the glyphs' own
 // left bearing and of the space above the capitals).
 void ExpectTextAt(const WindowImage& w, const PixelRect& box, Rgb colour, int x, int y) {
-  const std::optional<PixelRect> bounds = w.Bounds(box, colour);
+  const std::optional<PixelRect> bounds = w.Bounds(box, colour, kInk);
   ASSERT_TRUE(bounds.has_value());
   EXPECT_GE(bounds->x, x);
   EXPECT_LE(bounds->x, x + 3);
@@ -57,8 +61,8 @@ TEST(WaitingScreen, NoNetworkShowsTheWaitingTextsAndCloseEndsTheProgram) {
   ExpectTextAt(*shot, kTitleBox, kNoNetworkRed, 555, 335);
   ExpectTextAt(*shot, kWaitingBox, kWaitingGrey, 510, 360);
   // Each line in its own colour, nothing but background anywhere else.
-  EXPECT_EQ(shot->Count(kTitleBox, kWaitingGrey), 0);
-  EXPECT_EQ(shot->Count(kWaitingBox, kNoNetworkRed), 0);
+  EXPECT_EQ(shot->Count(kTitleBox, kWaitingGrey, kInk), 0);
+  EXPECT_EQ(shot->Count(kWaitingBox, kNoNetworkRed, kInk), 0);
   EXPECT_EQ(shot->CountOtherThan(kBackground, {kTitleBox, kWaitingBox}), 0);
 
   const auto asked = std::chrono::steady_clock::now();

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "host_product_rules_fixture.h"
+#include "identify/phrases.h"
+#include "identify/port_rules.h"
 #include "identify/text_keys.h"
 
 namespace tarvolis {
@@ -67,6 +69,8 @@ TEST_F(HostProductRulesTest, HostKeywords) {
       {"Fire TV of an Amazon vendor", kPlainMac, u"AFTMM-TV", u"Amazon Technologies Inc.", 0, u"",
        41, 13, u"FireTv Amazon", u"Televisore"},
       {"TV elsewhere", kPlainMac, u"tv-sala", u"", 0, u"", 28, -1, u"Televisore smart", nullptr},
+      // The Apple TV row comes after the TV word and overwrites its type.
+      {"Apple TV", kPlainMac, u"Apple TV del salotto", u"", 0, u"", 84, 5, u"Box Apple TV", nullptr},
       {"Chromecast whatever the vendor", kPlainMac, u"Chromecast-Ultra", u"Some Maker", 0, u"", 25,
        -1, u"Google Chromecast", nullptr},
       {"CHROME only below 21", u"28:F3:66:01:02:03", u"chrome-cam", u"", 0, u"", 30, -1, nullptr,
@@ -125,12 +129,12 @@ TEST_F(HostProductRulesTest, BrandModelLists) {
        u"HUB domotico Sonoff ZBBRIDGE-P", nullptr},
       {"Tapo model text: longer code first", kPlainMac, u"esterno",
        u"TP-LINK TECHNOLOGIES CO.,LTD.", 0, u"Tapo C200C", 87, -1, u"IP-CAM Tapo C200C", nullptr},
-      // Archer sets 70 and OS 6, then ARCH inside ARCHER gives OS 20; the type stays.
-      {"Archer", kPlainMac, u"Archer-AX55", u"TP-LINK TECHNOLOGIES CO.,LTD.", 0, u"", 70, 20,
+      // ARCH inside ARCHER is no Arch Linux (20): type 70, the TP-Link vendor's embedded OS 3.
+      {"Archer", kPlainMac, u"Archer-AX55", u"TP-LINK TECHNOLOGIES CO.,LTD.", 0, u"", 70, 3,
        u"Router/Access point TP-Link Archer", nullptr},
       {"powerline", kPlainMac, u"tl-pa4010", u"TP-LINK", 0, u"", 50, 6,
        u"Adattatore Powerline TP-Link", nullptr},
-      {"no brand list without the vendor", kPlainMac, u"Archer-AX55", u"", 0, u"", 4, 20, nullptr,
+      {"no brand list without the vendor", kPlainMac, u"Archer-AX55", u"", 0, u"", 0, 0, nullptr,
        u"TP-Link"},
   };
   for (const HostCase& c : cases) Check(c);
@@ -146,7 +150,13 @@ TEST_F(HostProductRulesTest, PcAndDistributionWords) {
        u"Desktop/Laptop PC", nullptr},
       {"distribution on a desktop board", kPlainMac, u"debian-server", u"GIGA-BYTE TECHNOLOGY", 0,
        u"", 36, 19, u"PC fisso", nullptr},
+      {"ubuntu", kPlainMac, u"ubuntu-server", u"", 0, u"", 4, 21, u"Desktop/Laptop PC", nullptr},
+      {"debian is tested after ubuntu", kPlainMac, u"ubuntu-debian-nas", u"", 0, u"", 4, 19,
+       u"Desktop/Laptop PC", nullptr},
       {"tablet word", kPlainMac, u"lenovo-tab-m10", u"", 0, u"", 29, 1, u"Tablet", nullptr},
+      {"Arch Linux word", kPlainMac, u"arch-box", u"", 0, u"", 4, 20, u"Desktop/Laptop PC", nullptr},
+      {"Arch Linux glued", kPlainMac, u"ArchLinux", u"", 0, u"", 4, 20, u"Desktop/Laptop PC", nullptr},
+      {"ARCH inside a word", kPlainMac, u"monarch-nas", u"", 0, u"", 0, 0, nullptr, u"Desktop"},
   };
   for (const HostCase& c : cases) Check(c);
 }
@@ -183,6 +193,53 @@ TEST_F(HostProductRulesTest, FireOsCorrectedForOtherVendors) {
     EXPECT_NE(d.DeviceOsAssigned[s], 13);
     EXPECT_NE(d.DeviceOsFinal[s], 13);
   }
+}
+
+// The Apple port rule labelled the slot; a later modem name or operator banner withdraws every
+// Apple phrase.
+TEST_F(HostProductRulesTest, ModemNameAndOperatorBannerWithdrawTheApplePhrases) {
+  const struct {
+    const char16_t* host;
+    const char16_t* server;
+    const char16_t* has;
+  } cases[] = {
+      {u"modem-casa", u"", u"Modem/Router"},
+      {u"casa", u"AGHP", u"Modem TIM"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(U8(c.host) + " " + U8(c.server));
+    Fresh();
+    TDeviceInfo info = Device(kPlainMac, u"casa", u"");
+    int32_t s = Register(info);
+    ASSERT_GE(s, 0);
+    {
+      ScopedLock lock(Mutexes().StatusMutex);
+      ApplyApplePortRule(s, u"62078");
+      Devices().DeviceDescription[s] = JoinDescription(
+          JoinDescription(Devices().DeviceDescription[s], u"smartphone Apple", u" - "),
+          u"iPad tablet", u" - ");
+    }
+    ASSERT_EQ(U8(Devices().DeviceDescription[s]), "iPhone/iPad - smartphone Apple - iPad tablet");
+    info.HostName = c.host;
+    info.httpServer = c.server;
+    s = Register(info);
+    const std::string desc = U8(Devices().DeviceDescription[s]);
+    for (const char* apple : {"iPhone/iPad", "smartphone Apple", "iPad tablet"})
+      EXPECT_EQ(desc.find(apple), std::string::npos) << desc;
+    EXPECT_NE(desc.find(U8(c.has)), std::string::npos) << desc;
+    EXPECT_EQ(Devices().DeviceType[s], 20);
+  }
+}
+
+// A Fire TV label left from an earlier opinion goes when the vendor is not Amazon.
+TEST_F(HostProductRulesTest, FireTvPhraseWithdrawnForOtherVendors) {
+  const TDeviceInfo info = Device(kPlainMac, u"salotto", u"Other Maker");
+  const int32_t s = Register(info);
+  ASSERT_GE(s, 0);
+  Devices().DeviceDescription[s] = u"FireTv Amazon - Lettore multimediale";
+  Register(info);
+  EXPECT_EQ(U8(Devices().DeviceDescription[s]), "Lettore multimediale");
+  EXPECT_EQ(U8(Devices().DeviceDescriptionShown[s]), "Lettore multimediale");
 }
 
 TEST_F(HostProductRulesTest, ChromecastByProbeNames) {

@@ -29,6 +29,8 @@ TEST(AnnotateHttpServer, LastMatchingLabel) {
       {u"AirPort 7.8", u"AirPort 7.8(modello annunciato)"},
       {u"nginx Microsoft-IIS/10.0", u"nginx Microsoft-IIS/10.0 [Microsoft local web server]"},
       {u"SHIP 2.0", u"SHIP 2.0 [dispositivo Tapo/Kasa]"},
+      {u"aghp", u"aghp [Firmware Telecom]"},
+      {u"AGHP/2.1", u"AGHP/2.1"},  // AGHP must be the whole banner
       {u"   ", u""},
       {u"", u""},
   };
@@ -43,6 +45,19 @@ TEST(ModelWords, TypeOsAndCastName) {
   EXPECT_EQ(OsFromModel(u"Ubuntu on Debian", 6), 19) << "DEBIAN is tested first";
   EXPECT_EQ(OsFromModel(u" imac ", 0), 7);
   EXPECT_EQ(OsFromModel(u"printer", 6), 6);
+}
+
+TEST(OsFromModel, ArchLinuxOnlyAsAWordOfItsOwn) {
+  const struct {
+    const char16_t* model;
+    int32_t os;
+  } cases[] = {
+      {u"Archer AX55", 6},         {u"TP-Link ARCHER C6 v3", 6}, {u"Monarch NAS", 6},
+      {u"Search appliance", 6},    {u"aarch64 board", 6},        {u"ArchLinuxARM box", 6},
+      {u"Arch", 20},               {u" arch linux ", 20},        {u"ArchLinux 2024.01", 20},
+      {u"x86_64-arch", 20},        {u"Linux (Arch)", 20},
+  };
+  for (const auto& c : cases) EXPECT_EQ(OsFromModel(c.model, 6), c.os) << U8(c.model);
   EXPECT_EQ(TypeFromCastName(u"Android TV", 2), 25);
   EXPECT_EQ(TypeFromCastName(u"Google Nest Hub Max", 2), 63);
   EXPECT_EQ(TypeFromCastName(u"Google Home Mini", 2), 62);

@@ -114,6 +114,9 @@ TEST_F(ObservationTest, VendorRulesInOrder) {
        false},
       {kPlainMac, u"Shenzhen Bilian", 0, u"dispositivo generico cinese ", 3, 0, false},
       {kPlainMac, u"China Mobile", 0, u"dispositivo generico cinese ", 3, 0, false},
+      // The Chinese NUC guess only below the router type.
+      {kPlainMac, u"China Dragon Technology", 0, u"possibile NUC chinese ", 51, 0, false},
+      {kPlainMac, u"Zyxel China Dragon", 0, u"Modem/Router ", 20, 6, false},
       // A trailing blank is part of a keyword.
       {kPlainMac, u"HP", 0, u"", 0, 0, false},
       {kPlainMac, u"Hangzhou Huacheng Network Co.", 0, u"Probabile IP-CAM IMOU ", 30, 0, false},

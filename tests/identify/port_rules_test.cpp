@@ -87,8 +87,38 @@ TEST(PortListHas, ReadsWholeTrimmedItems) {
       {u"80x, 443", 80, false},
       {u"Nessuna porta standard aperta", 80, false},
       {u"62078", 62078, true},
+      // The panel and the device log hold summaries, not bare lists.
+      {u"22 (SSH (Linux Remote)), 80 (HTTP), 445 (SMB)", 22, true},
+      {u"22 (SSH (Linux Remote)), 80 (HTTP), 445 (SMB)", 445, true},
+      {u"22 (SSH (Linux Remote)), 80 (HTTP), 445 (SMB)", 443, false},
+      // A name holding "," must not make a port of what follows it.
+      {u"111 (RPCBind / Portmapper (Linux, 80 NAS))", 80, false},
+      {u"111 (RPCBind / Portmapper (Linux, 80 NAS))", 111, true},
+      {u"80, 443", 0, false},
   };
   for (const auto& c : cases) EXPECT_EQ(PortListHas(c.list, c.port), c.has) << U8(c.list) << " " << c.port;
+}
+
+TEST(PortItemValue, LeadingPortOfAListOrSummaryItem) {
+  const struct {
+    const char16_t* item;
+    int32_t port;
+  } cases[] = {
+      {u"22", 22},          {u" 0080 ", 80},        {u"22 (SSH (Linux Remote))", 22},
+      {u"8443 (HTTPS alternativo)", 8443}, {u"65535", 65535}, {u"65536", 0},
+      {u"99999999999", 0},  {u"80x", 0},            {u"80 x", 0},
+      {u"-5", 0},           {u"+80", 0},            {u"", 0},
+      {u"(22)", 0},         {u"Nessuna porta standard aperta", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PortItemValue(c.item), c.port) << U8(c.item);
+}
+
+TEST(PortsSummary, ASummaryReadsAsTheListItNames) {
+  for (const char16_t* list : {u"22, 80, 8081", u"111, 445", u"65535"}) {
+    const Text summary = PortsSummary(list);
+    EXPECT_EQ(U8(PortsSummary(summary)), U8(summary));
+    EXPECT_EQ(PortListPorts(summary), PortListPorts(list)) << U8(summary);
+  }
 }
 
 TEST(MarkSonoffOpened, MarksEachSonoffItemOnce) {
@@ -263,13 +293,17 @@ TEST_F(PortRulesTest, Port5000CameraGuess) {
       {"smartphone: guess removed, not added", rule,
        {.desc = u"Telefono - Possibile IP-CAM / webcam [porta 5000]", .type = 22},
        22, u"Telefono", nullptr, 0, 0, 0},
-      {"Apple vendor", rule, {.vendor = u"Apple, Inc.", .desc = kCamera, .type = 65},
-       65, u"", u"old shown", 0, 0, 0},
+      {"Apple vendor: the card falls back to the rule description", rule,
+       {.vendor = u"Apple, Inc.", .desc = kCamera, .ruleDesc = u"Scheda di rete Apple ",
+        .shown = kCamera, .type = 65},
+       65, u"", u"Scheda di rete Apple", 0, 0, 0},
+      {"Apple vendor without a rule description", rule,
+       {.vendor = u"Apple, Inc.", .desc = kCamera, .shown = kCamera, .type = 65}, 65, u"", u"", 0, 0, 0},
       {"iOS", rule, {.desc = u"Tablet", .type = 0, .osF = 5}, 0, u"Tablet", nullptr, 0, 0, 5},
       {"Mac mini by host name", rule, {.hosts = u"Mac-mini-Ufficio", .desc = u"Computer", .type = 4},
        37, u"Computer", nullptr, 0, 0, 0},
-      {"Mac mini by model code, empty description", rule, {.model = u"Mac14,3", .type = 4},
-       37, u"", u"old shown", 0, 0, 0},
+      {"Mac mini by model code, empty description", rule,
+       {.model = u"Mac14,3", .ruleDesc = u"Mac mini", .type = 4}, 37, u"", u"Mac mini", 0, 0, 0},
       {"Synology vendor", rule, {.vendor = u"Synology Incorporated", .type = 0}, 0, u"", u"old shown", 0, 0, 0},
       {"NAS type", rule, {.type = 35}, 35, u"", u"old shown", 0, 0, 0},
       {"ZimaOS host", rule, {.hosts = u"zimaos-casa"}, 0, u"", u"old shown", 0, 0, 0},

@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <string>
 
+#include "core/key_files.h"
 #include "core/mutexes.h"
+#include "core/user_lists.h"
 #include "core/shared_state.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -92,33 +94,64 @@ TEST_F(RegisterDeviceTest, SameKeyUpdatesAndCaseMakesANewKey) {
   EXPECT_EQ(Devices().DeviceCount.load(), 2) << "keys compare case-sensitively";
 }
 
+// Whether the trust file lists the key (written trimmed and upper-cased).
+bool TrustFileLists(TextView key) {
+  for (const Text& listed : ReadKeyListFile(TrustFilePath()))
+    if (listed == key) return true;
+  return false;
+}
+
+TEST_F(RegisterDeviceTest, CycleCountsEachRegisteredDeviceOnce) {
+  ScopedLock lock(Mutexes().StatusMutex);
+  const TDeviceInfo seen[] = {
+      Info(u"192.168.1.40", u"00:1A:2B:3C:4D:5E"),
+      Info(u"192.168.1.40", u"00:1A:2B:3C:4D:5E"),       // the multicast pass sees it again
+      Info(u"192.168.1.41", u"00:1A:2B:3C:4D:5E"),       // same device, new address
+      Info(u"192.168.1.45", u"", u"stampante"),          // "MDNS:" key
+      Info(u"192.168.1.45", u"", u"stampante"),
+      Info(u"10.0.0.5", u"00:1A:2B:3C:4D:99"),           // refused: not registered
+  };
+  for (TDeviceInfo info : seen) RegisterSeenDevice(info);
+  EXPECT_EQ(Shared().DevicesThisCycle.size(), std::size(seen));
+  EXPECT_EQ(DistinctDevicesThisCycle(), 2);
+  Shared().DevicesThisCycle.clear();
+  EXPECT_EQ(DistinctDevicesThisCycle(), 0);
+}
+
 TEST_F(RegisterDeviceTest, InsertionStateByAddress) {
   struct Case {
     const char16_t* ip;
     int32_t alive, neighbour;
     int32_t state, type, osAssigned, answered;
+    bool trustListed;   // the key is added to the trust file
+    bool gatewayNames;  // GatewayHostNames takes the slot's host names
   };
   const Case cases[] = {
-      {u"192.168.1.254", 1, -1, 2, 20, 6, 1},
-      {u"192.168.0.1", 1, -1, 2, 20, 0, 1},  // the update sets GatewaySlot, OS untouched
-      {u"192.168.1.10", 1, -1, 4, 0, 0, 1},  // this computer
-      {u"192.168.1.50", 0, 2, 1, 0, 0, 0},   // reachable neighbour: alive but not answered
-      {u"192.168.1.51", 0, 1, 5, 0, 0, 0},   // stale neighbour: unconfirmed
+      {u"192.168.1.254", 1, -1, 2, 20, 6, 1, true, true},
+      {u"192.168.1.1", 1, -1, 2, 20, 6, 1, true, true},
+      {u"192.168.0.1", 1, -1, 2, 20, 0, 1, false, false},  // the update sets GatewaySlot, OS untouched
+      {u"192.168.1.10", 1, -1, 4, 0, 0, 1, true, false},   // this computer
+      {u"192.168.1.50", 0, 2, 1, 0, 0, 0, false, false},   // reachable neighbour: alive but not answered
+      {u"192.168.1.51", 0, 1, 5, 0, 0, 0, false, false},   // stale neighbour: unconfirmed
   };
   int i = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(TextToUtf8(c.ip));
     ResetCoreStateForTest();
+    std::filesystem::remove(dir_ / "trust_config.txt");
     SetAppPaths(dir_.string());
     Shared().LocalIp = u"192.168.1.10";
     Shared().GatewaySlot = -7;
-    Register(Info(c.ip, Mac(++i).c_str()), c.alive, c.neighbour);
+    const Text mac = Mac(++i);
+    Register(Info(c.ip, mac.c_str(), u"salotto"), c.alive, c.neighbour);
     ASSERT_EQ(Devices().DeviceCount.load(), 1);
     EXPECT_EQ(Devices().DeviceState[0], c.state);
     EXPECT_EQ(Devices().DeviceType[0], c.type);
     EXPECT_EQ(Devices().DeviceOsAssigned[0], c.osAssigned);
     EXPECT_EQ(Devices().DeviceAnswered[0], c.answered);
     EXPECT_EQ(Devices().DeviceMissedCycles[0], 0);
+    EXPECT_EQ(TrustFileLists(mac), c.trustListed);
+    EXPECT_EQ(Shared().GatewayHostNames, c.gatewayNames ? Text(u"salotto") : Text());
     if (c.state == kDeviceGateway) {
       EXPECT_EQ(Shared().GatewaySlot.load(), 0);
     }
@@ -132,21 +165,92 @@ TEST_F(RegisterDeviceTest, OwnAddressWithGatewaySuffixEndsAsGateway) {
   EXPECT_EQ(Devices().DeviceTrusted[0], 1);
 }
 
-TEST_F(RegisterDeviceTest, UpdateStateFromNeighbourTable) {
-  Register(Info(u"192.168.1.60", u"00:1A:2B:00:00:60"));
+TEST_F(RegisterDeviceTest, UpdateStateAndAnsweredFlag) {
+  struct Case {
+    const char* name;
+    int32_t state, missed;  // the slot before the update
+    int32_t alive, neighbour;
+    int32_t wantState, wantMissed, wantAnswered;
+  };
+  const Case cases[] = {
+      {"stale entry, no missed cycle", kDeviceNotSeen, 0, 0, 1, kDeviceUnconfirmed, 0, 0},
+      {"stale entry after missed cycles", kDeviceNotSeen, 2, 0, 1, kDeviceNotSeen, 2, 0},
+      {"reachable entry", kDeviceNotSeen, 2, 0, 2, kDeviceAnswered, 0, 0},
+      {"reachable entry keeps a set state", kDeviceUnconfirmed, 0, 0, 2, kDeviceUnconfirmed, 0, 0},
+      {"stale entry keeps a set state", kDeviceUnconfirmed, 0, 0, 1, kDeviceUnconfirmed, 0, 0},
+      {"live answer", kDeviceNotSeen, 3, 1, -1, kDeviceAnswered, 0, 1},
+      {"live answer on an unconfirmed slot", kDeviceUnconfirmed, 0, 1, -1, kDeviceAnswered, 0, 1},
+  };
+  const TDeviceInfo info = Info(u"192.168.1.60", u"00:1A:2B:00:00:60");
+  Register(info, 0, 1);
   DeviceTable& d = Devices();
-  d.DeviceState[0] = kDeviceNotSeen;
-  Register(Info(u"192.168.1.60", u"00:1A:2B:00:00:60"), 0, 1);
-  EXPECT_EQ(d.DeviceState[0], kDeviceUnconfirmed) << "stale entry, no missed cycle: unconfirmed";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    d.DeviceState[0] = c.state;
+    d.DeviceMissedCycles[0] = c.missed;
+    d.DeviceAnswered[0] = 0;
+    Register(info, c.alive, c.neighbour);
+    EXPECT_EQ(d.DeviceState[0], c.wantState);
+    EXPECT_EQ(d.DeviceMissedCycles[0], c.wantMissed);
+    EXPECT_EQ(d.DeviceAnswered[0], c.wantAnswered);
+  }
+}
 
-  d.DeviceState[0] = kDeviceNotSeen;
-  Register(Info(u"192.168.1.60", u"00:1A:2B:00:00:60"), 0, 2);
-  EXPECT_EQ(d.DeviceState[0], kDeviceAnswered);
+// This computer is trusted again by every update, also when the trust file lost its key.
+TEST_F(RegisterDeviceTest, OwnAddressIsListedAgainByAnUpdate) {
+  Register(Info(u"192.168.1.10", u"00:1A:2B:00:00:10"));
+  EXPECT_TRUE(TrustFileLists(u"00:1A:2B:00:00:10"));
+  std::filesystem::remove(dir_ / "trust_config.txt");
+  Devices().DeviceTrusted[0] = 0;
+  Register(Info(u"192.168.1.10", u"00:1A:2B:00:00:10"));
+  EXPECT_TRUE(TrustFileLists(u"00:1A:2B:00:00:10"));
+  EXPECT_EQ(Devices().DeviceTrusted[0], 1);
+  EXPECT_EQ(Devices().DeviceState[0], kDeviceThisComputer);
+}
 
-  d.DeviceState[0] = kDeviceNotSeen;
-  d.DeviceMissedCycles[0] = 2;
-  Register(Info(u"192.168.1.60", u"00:1A:2B:00:00:60"), 0, 1);
-  EXPECT_EQ(d.DeviceState[0], kDeviceNotSeen) << "a device that missed cycles stays unseen";
+TEST_F(RegisterDeviceTest, UpdateReplacesTheDhcpClass) {
+  TDeviceInfo info = Info(u"192.168.1.61", u"00:1A:2B:00:00:61");
+  info.vclass = u"udhcp 1.30.1";
+  Register(info);
+  EXPECT_EQ(Devices().DeviceDhcpClass[0], u"udhcp 1.30.1");
+  info.vclass = u"android-dhcp-13";
+  Register(info);
+  EXPECT_EQ(Devices().DeviceDhcpClass[0], u"android-dhcp-13") << "replaced, not merged";
+  info.vclass.clear();
+  Register(info);
+  EXPECT_EQ(Devices().DeviceDhcpClass[0], u"android-dhcp-13") << "no class probed: kept";
+}
+
+// The console vendors decide the type after the host-name rules of every update.
+TEST_F(RegisterDeviceTest, ConsoleVendorOverridesTheHostNameType) {
+  const struct {
+    const char16_t* vendor;
+    int32_t type;
+  } cases[] = {
+      {u"Nintendo Co.,Ltd", 76},
+      {u"Sony Interactive Entertainment Inc.", 75},
+  };
+  int i = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(TextToUtf8(c.vendor));
+    const Text mac = Mac(++i);
+    const TDeviceInfo info = Info(u"192.168.1.62", mac.c_str(), u"tv-salotto", c.vendor);
+    Register(info);
+    const int32_t s = SlotOfMac(mac);
+    ASSERT_NE(s, kNoSlot);
+    EXPECT_EQ(Devices().DeviceType[s], c.type) << "the TV word gives 28 first";
+  }
+}
+
+// A slot first stored without a vendor learns it is a desktop board: the generic PC item goes,
+// the board label comes.
+TEST_F(RegisterDeviceTest, UpdateWithABoardVendorReplacesTheGenericPcLabel) {
+  Register(Info(u"192.168.1.63", u"00:1A:2B:00:00:63", u"fedora-box"));
+  DeviceTable& d = Devices();
+  ASSERT_EQ(TextToUtf8(d.DeviceDescription[0]), "Desktop/Laptop PC");
+  Register(Info(u"192.168.1.63", u"00:1A:2B:00:00:63", u"fedora-box", u"ASRock Incorporation"));
+  EXPECT_EQ(TextToUtf8(d.DeviceDescription[0]), "PC fisso con scheda madre ASRock");
+  EXPECT_EQ(d.DeviceType[0], 36);
 }
 
 TEST_F(RegisterDeviceTest, GatewayUpdateKeepsADistributionShownOs) {

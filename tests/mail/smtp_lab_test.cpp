@@ -1,12 +1,21 @@
 // The SMTP client against the lab's scripted implicit-TLS server, which records every byte it
-// received after the handshake into a file named after the recipient.
+// received after the handshake into a file named after the recipient and notes for every
+// connection whether its handshake failed.
 #include <gtest/gtest.h>
+#include <netdb.h>
+#include <openssl/ssl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -14,6 +23,7 @@
 
 #include "mail/smtp_tls.h"
 #include "tests/mail/smtp_lab_paths.h"
+#include "tests/support/mime_decode.h"
 
 namespace tarvolis::mail {
 namespace {
@@ -67,40 +77,160 @@ void ExpectNoSecrets(const std::string& log) {
     EXPECT_EQ(log.find(secret), std::string::npos) << secret << " in\n" << log;
 }
 
-std::string Dialogue(const std::string& recipient, const std::string& data) {
-  return std::string("EHLO Tarvolis\r\nAUTH LOGIN\r\n") + kUserB64 + "\r\n" + kPasswordB64 +
-         "\r\nMAIL FROM:<" + kUser + ">\r\nRCPT TO:<" + recipient + ">\r\nDATA\r\n" + data +
-         "QUIT\r\n";
+// The scanner's own address in the lab, which the client greets with.
+constexpr const char* kScannerLiteral = "[192.168.77.10]";
+
+// The commands the client sends up to DATA.
+std::string Commands(const std::string& recipient, bool eightBit = true) {
+  return std::string("EHLO ") + kScannerLiteral + "\r\nAUTH LOGIN\r\n" + kUserB64 + "\r\n" +
+         kPasswordB64 + "\r\nMAIL FROM:<" + kUser + ">" + (eightBit ? " BODY=8BITMIME" : "") +
+         "\r\nRCPT TO:<" + recipient + ">\r\nDATA\r\n";
 }
 
-std::string Headers(const std::string& recipient, const std::string& subjectLine) {
-  return std::string("From: <") + kUser + ">\r\nTo: <" + recipient +
-         ">\r\nSubject: " + subjectLine +
-         "\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n";
+// A recorded session cut into its commands up to DATA, the data block and what followed it.
+struct Recorded {
+  std::string commands, data, after;
+};
+Recorded Split(const std::string& session) {
+  Recorded r;
+  const size_t data = session.find("\r\nDATA\r\n");
+  if (data == std::string::npos) return {session, "", ""};
+  r.commands = session.substr(0, data + 8);
+  const size_t end = session.find("\r\n.\r\n", data + 8);
+  r.data = session.substr(data + 8,
+                          end == std::string::npos ? std::string::npos : end + 5 - data - 8);
+  if (end != std::string::npos) r.after = session.substr(end + 5);
+  return r;
 }
 
-TEST(MailSmtpLab, MessageArrivesExactlyWithDotsDoubledAndOneEnd) {
+// The headers every message carries, once each and nothing else; a Date of about now and a
+// Message-ID of the sender's domain; the Subject decoded back to `subject`.
+void ExpectHeaders(const test::ReceivedMessage& m, const std::string& recipient,
+                   const std::string& subject, bool eightBit) {
+  const char* names[] = {"From",         "To",           "Subject",
+                         "Date",         "Message-ID",   "MIME-Version",
+                         "Content-Type", "Content-Transfer-Encoding"};
+  for (const char* name : names) EXPECT_EQ(m.Count(name), 1u) << name;
+  EXPECT_EQ(m.fields.size(), std::size(names));
+  EXPECT_EQ(m.Value("From"), std::string("<") + kUser + ">");
+  EXPECT_EQ(m.Value("To"), "<" + recipient + ">");
+  EXPECT_EQ(test::DecodeHeaderValue(m.Value("Subject")), subject);
+  EXPECT_EQ(m.Value("Content-Type"), "text/plain; charset=utf-8");
+  EXPECT_EQ(m.Value("Content-Transfer-Encoding"), eightBit ? "8bit" : "quoted-printable");
+  EXPECT_TRUE(std::regex_match(m.Value("Message-ID"), std::regex("<[0-9A-F]{32}@mail\\.lab>")))
+      << m.Value("Message-ID");
+  // "Sat, 26 Dec 2026 19:25:41 +0100": read back, it is the time of sending.
+  const std::string date = m.Value("Date");
+  std::smatch d;
+  ASSERT_TRUE(std::regex_match(date, d,
+                               std::regex("(Mon|Tue|Wed|Thu|Fri|Sat|Sun), (\\d\\d) "
+                                          "(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) "
+                                          "(\\d{4}) (\\d\\d):(\\d\\d):(\\d\\d) ([+-])(\\d\\d)(\\d\\d)")))
+      << date;
+  const std::string months = "JanFebMarAprMayJunJulAugSepOctNovDec";
+  tm t{};
+  t.tm_mday = std::stoi(d[2]);
+  t.tm_mon = static_cast<int>(months.find(d[3].str()) / 3);
+  t.tm_year = std::stoi(d[4]) - 1900;
+  t.tm_hour = std::stoi(d[5]);
+  t.tm_min = std::stoi(d[6]);
+  t.tm_sec = std::stoi(d[7]);
+  const long zone = (std::stoi(d[9]) * 60 + std::stoi(d[10])) * 60 * (d[8] == "-" ? -1 : 1);
+  const time_t sent = timegm(&t) - zone;
+  EXPECT_LT(std::labs(static_cast<long>(time(nullptr) - sent)), 120L) << date;
+  tm check{};
+  gmtime_r(&sent, &check);
+  static const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  EXPECT_EQ(d[1].str(), kDays[check.tm_wday]) << date;
+}
+
+// The lines the server wrote for its connections on a port.
+std::vector<std::string> Connections(int port) {
+  std::ifstream in(MailLabSessions() + "/connections-" + std::to_string(port) + ".log");
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The lines a port's log gained since `before` lines, once the server has written one.
+std::vector<std::string> NewConnections(int port, size_t before) {
+  std::vector<std::string> lines = Connections(port);
+  for (int i = 0; i < 100 && lines.size() <= before; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    lines = Connections(port);
+  }
+  return std::vector<std::string>(lines.begin() + static_cast<long>(std::min(before, lines.size())),
+                                  lines.end());
+}
+
+// True when a client of TLS 1.1 only (at security level 0) completes a handshake with the
+// server: the TLS 1.1 row then tests the client's refusal, not a broken server.
+bool ServerSpeaksTls11(const char* host, int port) {
+  addrinfo hints{};
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (getaddrinfo(host, std::to_string(port).c_str(), &hints, &found) != 0) return false;
+  int fd = socket(found->ai_family, found->ai_socktype, found->ai_protocol);
+  bool ok = fd >= 0 && connect(fd, found->ai_addr, found->ai_addrlen) == 0;
+  freeaddrinfo(found);
+  SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
+  ok = ok && ctx && SSL_CTX_set_min_proto_version(ctx, TLS1_1_VERSION) == 1 &&
+       SSL_CTX_set_max_proto_version(ctx, TLS1_1_VERSION) == 1 &&
+       SSL_CTX_set_cipher_list(ctx, "DEFAULT:@SECLEVEL=0") == 1;
+  SSL* ssl = ok ? SSL_new(ctx) : nullptr;
+  ok = ssl && SSL_set_fd(ssl, fd) == 1 && SSL_connect(ssl) == 1 &&
+       SSL_version(ssl) == TLS1_1_VERSION;
+  if (ssl) SSL_free(ssl);
+  if (ctx) SSL_CTX_free(ctx);
+  if (fd >= 0) close(fd);
+  return ok;
+}
+
+TEST(MailSmtpLab, MessageArrivesWithItsHeadersAndDecodesByteExact) {
+  const std::string italian =
+      "Nuovo accesso: SECURITAS DIRECT ESPA\xC3\x91" "A, SAU 192.168.77.5 58:B5:68:77:00:05";
   struct Case {
     const char* local;
     const char* server;
+    int port;
+    std::string subject;
     std::string body;
-    std::string wireBody;  // the body as the server must receive it, terminator included
+    std::string wireBody;  // the end of the data block as the server must receive it
+    bool eightBit;
   } cases[] = {
-      {"plain", "smtp.mail.lab", ".start\r\nmiddle\r\n..two\r\nend\r\n",
-       "..start\r\nmiddle\r\n...two\r\nend\r\n.\r\n"},
-      {"noend", "smtp.mail.lab", "Vendor: \xC3\xA8 caf\xC3\xA9\r\n.",
-       "Vendor: \xC3\xA8 caf\xC3\xA9\r\n..\r\n.\r\n"},
-      {"empty", "smtp.mail.lab", "", ".\r\n"},
+      {"plain", "smtp.mail.lab", 465, "Nuovo accesso: Lab 192.168.77.5 AA:BB",
+       ".start\r\nmiddle\r\n..two\r\nend\r\n",
+       "\r\n\r\n..start\r\nmiddle\r\n...two\r\nend\r\n.\r\n", true},
+      {"noend", "smtp.mail.lab", 465, italian, "Vendor: \xC3\xA8 caf\xC3\xA9\r\n.",
+       "\r\n\r\nVendor: \xC3\xA8 caf\xC3\xA9\r\n..\r\n.\r\n", true},
+      {"empty", "smtp.mail.lab", 465, italian, "", "\r\n\r\n.\r\n", true},
       // 251 to RCPT TO is accepted as well; the certificate's IP form is checked by address.
-      {"forward", "192.168.77.75", "a\r\n", "a\r\n.\r\n"},
+      {"forward", "192.168.77.75", 465, "s", "a\r\n", "\r\n\r\na\r\n.\r\n", true},
+      // A strict server without 8BITMIME refuses the parameter and 8-bit bytes: the body goes
+      // as quoted-printable.
+      {"strict", "smtp.mail.lab", 6465, italian,
+       "Vendor: SECURITAS DIRECT ESPA\xC3\x91" "A, SAU\r\n.x",
+       "\r\n\r\nVendor: SECURITAS DIRECT ESPA=C3=91A, SAU\r\n..x\r\n.\r\n", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.local);
     std::string to = Recipient(c.local);
-    Sent s = Send(c.server, 465, to, "Nuovo accesso: Lab 192.168.77.5 AA:BB", c.body);
+    Sent s = Send(c.server, c.port, to, c.subject, c.body);
     EXPECT_EQ(s.result, 1) << s.log;
-    EXPECT_EQ(RecordedSession(to),
-              Dialogue(to, Headers(to, "Nuovo accesso: Lab 192.168.77.5 AA:BB") + c.wireBody));
+    const Recorded r = Split(RecordedSession(to));
+    EXPECT_EQ(r.commands, Commands(to, c.eightBit));
+    EXPECT_EQ(r.after, "QUIT\r\n");
+    EXPECT_TRUE(r.data.ends_with(c.wireBody)) << r.data;
+    const std::optional<test::ReceivedMessage> m = test::ParseDataBlock(r.data);
+    ASSERT_TRUE(m.has_value()) << r.data;
+    ExpectHeaders(*m, to, c.subject, c.eightBit);
+    // The mail library ends the last line; an empty body stays empty.
+    const std::string ended =
+        c.body.empty() || c.body.ends_with("\r\n") ? c.body : c.body + "\r\n";
+    EXPECT_EQ(c.eightBit ? m->body : test::DecodeQuotedPrintable(m->body), ended);
+    if (!c.eightBit) {
+      for (char b : r.data) ASSERT_LT(static_cast<unsigned char>(b), 128) << r.data;
+    }
     ExpectNoSecrets(s.log);
   }
 }
@@ -141,25 +271,36 @@ TEST(MailSmtpLab, LogFollowsTheDialogueInOrder) {
 }
 
 TEST(MailSmtpLab, UntrustedOrMisnamedServerGetsNothing) {
+  ASSERT_TRUE(ServerSpeaksTls11("smtp.mail.lab", 4465)) << "the TLS 1.1 server does not offer it";
   struct Case {
     const char* name;
     const char* server;
     int port;
+    const char* reason;  // in the handshake/certificate line
   } cases[] = {
-      {"selfsigned", "smtp.mail.lab", 2465},
-      {"selfsignedip", "192.168.77.75", 2465},
-      {"misnamed", "wrong.mail.lab", 465},
+      {"selfsigned", "smtp.mail.lab", 2465, "self-signed certificate"},
+      {"selfsignedip", "192.168.77.75", 2465, "self-signed certificate"},
+      {"misnamed", "wrong.mail.lab", 465, "hostname mismatch"},
+      {"expired", "smtp.mail.lab", 3465, "certificate has expired"},
+      {"tls11", "smtp.mail.lab", 4465, "protocol"},
+      // The name is in the subject's CN only, not in a subjectAltName.
+      {"cnonly", "smtp.mail.lab", 5465, "hostname mismatch"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string to = Recipient(std::string("tls") + c.name);
+    const size_t before = Connections(c.port).size();
     Sent s = Send(c.server, c.port, to, "s", "b\r\n");
     EXPECT_EQ(s.result, 0);
-    EXPECT_NE(s.log.find("[EMAIL SMTP] ERRORE handshake/certificato TLS: "), std::string::npos)
-        << s.log;
+    const size_t line = s.log.find("[EMAIL SMTP] ERRORE handshake/certificato TLS: ");
+    ASSERT_NE(line, std::string::npos) << s.log;
+    EXPECT_NE(s.log.find(c.reason, line), std::string::npos) << s.log;
     EXPECT_EQ(s.log.find("SERVER:"), std::string::npos) << s.log;
     ExpectNoSecrets(s.log);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The server saw one connection, which ended in the handshake: not a byte passed it.
+    const std::vector<std::string> seen = NewConnections(c.port, before);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(seen[0].starts_with("handshake failed")) << seen[0];
     EXPECT_FALSE(std::filesystem::exists(SessionPath(to)));
   }
 }
@@ -190,8 +331,12 @@ TEST(MailSmtpLab, LineBreaksNeverReachTheWire) {
   std::string to = Recipient("subject");
   Sent s = Send("smtp.mail.lab", 465, to, "Nuovo\r\nBcc: evil@mail.lab\n", "b\r\n");
   EXPECT_EQ(s.result, 1) << s.log;
-  EXPECT_EQ(RecordedSession(to),
-            Dialogue(to, Headers(to, "Nuovo  Bcc: evil@mail.lab ") + "b\r\n.\r\n"));
+  const std::optional<test::ReceivedMessage> m =
+      test::ParseDataBlock(Split(RecordedSession(to)).data);
+  ASSERT_TRUE(m.has_value());
+  EXPECT_EQ(m->Value("Subject"), "Nuovo  Bcc: evil@mail.lab ");
+  EXPECT_EQ(m->Count("Bcc"), 0u);
+  EXPECT_EQ(m->body, "b\r\n");
 
   // An address with a line break is refused before anything is sent: no second recipient.
   std::string evil = Recipient("evil");

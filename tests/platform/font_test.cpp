@@ -2,24 +2,33 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 #include "platform/draw.h"
 #include "resources/resources.h"
 
 namespace tarvolis {
 namespace {
 
-// Measurement works before any window exists, as the start-up loads its fonts first.
-TEST(Font, MeasuresWithWholeAdvancesConsistently) {
+// Measurement works before any window exists, as the start-up loads its fonts first. The
+// layouts are made for a face half an em wide, with the advances kept as the font gives them.
+TEST(Font, MeasuresWithTheFontsFractionalAdvances) {
   Font main = LoadFont(FindResource("mono.dll"), 12);
+  Font small = LoadFont(FindResource("mono.dll"), 11);
   Font large = LoadFont(FindResource("mono.dll"), 20);
   ASSERT_TRUE(main);
+  ASSERT_TRUE(small);
   ASSERT_TRUE(large);
+  const struct {
+    Font font;
+    double advance;
+  } sizes[] = {{main, 6.0}, {small, 5.5}, {large, 10.0}};
+  for (const auto& size : sizes) {
+    SetFont(size.font);
+    EXPECT_DOUBLE_EQ(TextWidth(u"M"), size.advance);
+    // Not rounded per glyph: 17 characters of a MAC are 17 advances, not 17 rounded ones.
+    EXPECT_DOUBLE_EQ(TextWidth(u"AA:BB:CC:DD:EE:FF"), 17 * size.advance);
+  }
   SetFont(main);
   const double one = TextWidth(u"M");
-  EXPECT_GT(one, 5);
-  EXPECT_EQ(one, std::floor(one));
   // Monospaced, no kerning: a text is as wide as the sum of its characters.
   EXPECT_EQ(TextWidth(u"SCREENSHOT"), 10 * one);
   EXPECT_EQ(TextWidth(u"\u00e0\u00e8\u00ec|W"), 5 * one);
@@ -31,7 +40,6 @@ TEST(Font, MeasuresWithWholeAdvancesConsistently) {
   EXPECT_EQ(TextWidth(u"\U0001F600"), TextWidth(u"\uFFFD"));
 
   SetFont(large);
-  EXPECT_GT(TextWidth(u"M"), one);
   EXPECT_GT(TextHeight(u"x"), 12);
   // Scale does not change measurement.
   SetScale(0.5, 2);

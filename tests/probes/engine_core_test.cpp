@@ -366,7 +366,8 @@ TEST_F(EngineTables, ActivityFollowsTheThreadsStep) {
   char step[128];
   SetProbeActivity("192.168.77.20", "NetBIOS");
   SetProbeActivity("192.168.77.20", "SNMP");  // the thread's own slot is reused
-  EXPECT_GE(GetProbeActivity("192.168.77.20", step, sizeof step), 0);
+  EXPECT_GE(GetProbeActivity("192.168.77.20", step, sizeof step), 1)
+      << "a step begun in this very millisecond is worked on, not idle";
   EXPECT_STREQ(step, "SNMP");
   EXPECT_EQ(GetProbeActivity("192.168.77.2", step, sizeof step), 0);
   EXPECT_STREQ(step, "");

@@ -61,6 +61,9 @@ struct StepCase {
 };
 constexpr StepCase kStepCases[] = {
     {"reverse mDNS", "192.168.77.41", "lab-mdns41", "lab-mdns41", kNameReversePtrMulticast},
+    // The lab's sleep proxy (.53) answers from its own address for the sleeping .58.
+    {"reverse mDNS from a sleep proxy", "192.168.77.58", "sleeping-mac58", "sleeping-mac58",
+     kNameReversePtrMulticast},
     {"NetBIOS node status", "192.168.77.42", "LABNAS42", "LABNAS42", kNameNetbios},
     {"SNMP sysName", "192.168.77.43", "lab-switch43", "lab-switch43", kNameSnmpSysName},
     {"reverse DNS", "192.168.77.44", "lab-printer44.lan", "lab-printer44", kNameReverseDns},
@@ -171,11 +174,14 @@ TEST_F(NamesCascadeLab, OnlyTheFirstTitlePortCountsAndFollowsTheMdnsName) {
 }
 
 TEST_F(NamesCascadeLab, SilentHostGivesItsAddressAfterEveryStepsLimit) {
-  // The lab's mDNS listener (.53) answers the reverse query for .59 in its place: ignored.
+  // The lab's mDNS listener (.53) answers the reverse query for .59 with a record for .157: that
+  // names .157, and .59 stays unnamed.
   const Resolved r = Resolve("192.168.77.59");
   EXPECT_EQ(r.ret, 0);
   EXPECT_EQ(r.names, "192.168.77.59");
   EXPECT_EQ(Record("192.168.77.59").priority, 0);
+  EXPECT_STREQ(Record("192.168.77.157").name, "spoofed-for");
+  EXPECT_EQ(Record("192.168.77.53").priority, 0) << "nor is the host that answered";
   // 1100 + 250 + 250 + 700 + 350 + 7 x 120 ms, plus a quick NXDOMAIN from the gateway.
   EXPECT_GE(r.ms, 3300u);
   EXPECT_LT(r.ms, 5500u);

@@ -4,6 +4,10 @@
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -122,6 +126,61 @@ TEST_F(NamesDiscoveryLab, WsDiscoveryListsEachResponderOnceAndNeverItself) {
   EXPECT_NE(test::LabDeviceLog("wsdresp50", "python3.log").find("Probe from 192.168.77.10"), std::string::npos);
 }
 
+// Sends a WS-Discovery Probe for devices (with Types) to the multicast group and returns the
+// senders of the answers heard within ms.
+std::vector<std::string> TypedWsdProbeSenders(int ms) {
+  static const std::string kTypedProbe =
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+      "xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\" "
+      "xmlns:wsa=\"http://schemas.xmlsoap.org/ws/2004/08/addressing\" "
+      "xmlns:wsd=\"http://schemas.xmlsoap.org/ws/2005/04/discovery\" "
+      "xmlns:wsdp=\"http://schemas.xmlsoap.org/ws/2006/02/devprof\"><soap:Header>"
+      "<wsa:To>urn:schemas-xmlsoap-org:ws:2005:04:discovery</wsa:To>"
+      "<wsa:Action>http://schemas.xmlsoap.org/ws/2005/04/discovery/Probe</wsa:Action>"
+      "<wsa:MessageID>urn:uuid:1b1b1b1b-1b1b-1b1b-1b1b-1b1b1b1b1b1b</wsa:MessageID>"
+      "</soap:Header><soap:Body><wsd:Probe><wsd:Types>wsdp:Device</wsd:Types></wsd:Probe>"
+      "</soap:Body></soap:Envelope>";
+  std::vector<std::string> senders;
+  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  if (fd < 0) return senders;
+  in_addr self{};
+  inet_pton(AF_INET, "192.168.77.10", &self);
+  setsockopt(fd, IPPROTO_IP, IP_MULTICAST_IF, &self, sizeof self);
+  sockaddr_in group{};
+  group.sin_family = AF_INET;
+  group.sin_port = htons(3702);
+  inet_pton(AF_INET, "239.255.255.250", &group.sin_addr);
+  sendto(fd, kTypedProbe.data(), kTypedProbe.size(), 0, reinterpret_cast<sockaddr*>(&group),
+         sizeof group);
+  const uint64_t end = NowMs() + static_cast<uint64_t>(ms);
+  for (uint64_t now = NowMs(); now < end; now = NowMs()) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(end - now)) <= 0) continue;
+    char buf[4096];
+    sockaddr_in from{};
+    socklen_t len = sizeof from;
+    if (recvfrom(fd, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len) < 0) continue;
+    char text[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &from.sin_addr, text, sizeof text);
+    senders.emplace_back(text);
+  }
+  close(fd);
+  return senders;
+}
+
+// The lab's real WS-Discovery daemon (.49) answers a probe for devices, but not the program's
+// probe, which names no type: such daemons are found by their announcements only.
+TEST_F(NamesDiscoveryLab, RealWsDiscoveryDaemonIgnoresTheTypelessProbe) {
+  const auto typed = TypedWsdProbeSenders(1200);
+  ASSERT_NE(std::count(typed.begin(), typed.end(), "192.168.77.49"), 0)
+      << "the daemon at .49 answers a typed probe";
+  char out[512];
+  WsDiscoveryProbe(out, sizeof out);
+  const auto items = Split(out);
+  EXPECT_EQ(std::count(items.begin(), items.end(), "192.168.77.49"), 0) << out;
+  EXPECT_EQ(std::count(items.begin(), items.end(), "192.168.77.50"), 1) << out;
+}
+
 TEST_F(NamesDiscoveryLab, UpnpDescriptionComesOnlyFromTheAnsweringHostAndOncePerWindow) {
   const auto fetches = [] { return CountLines(test::LabDeviceLog("upnp45", "python3.log"), "GET /desc.xml from 192.168.77.10"); };
   const int before = fetches();
@@ -139,6 +198,30 @@ TEST_F(NamesDiscoveryLab, UpnpDescriptionComesOnlyFromTheAnsweringHostAndOncePer
   EXPECT_STREQ(Record("192.168.77.45").info, "LabRender 2");
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_EQ(fetches(), before + 1);
+}
+
+// No usable friendly name ends the search early: every reply of the window is read, and each of
+// the two locations among the five replies is fetched once.
+TEST_F(NamesDiscoveryLab, UpnpDescriptionWithoutAFriendlyNameIsFetchedOncePerLocation) {
+  const auto fetches = [](const char* path) {
+    return CountLines(test::LabDeviceLog("upnp57", "python3.log"),
+                      std::string("GET ") + path + " from 192.168.77.10");
+  };
+  const int beforeA = fetches("/a.xml");
+  const int beforeB = fetches("/b.xml");
+  char name[256] = "x";
+  const uint64_t start = NowMs();
+  EXPECT_EQ(ProbeSsdpUpnp("192.168.77.57", name), 0);
+  EXPECT_GE(NowMs() - start, 700u) << "the whole window is used";
+  EXPECT_STREQ(name, "");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(fetches("/a.xml"), beforeA + 1);
+  EXPECT_EQ(fetches("/b.xml"), beforeB + 1);
+  // Both model names are kept; the unusable name "unknown" is not stored.
+  const THostInfo bridge = Record("192.168.77.57");
+  EXPECT_STREQ(bridge.name, "");
+  EXPECT_NE(std::string(bridge.info).find("LabBridge A"), std::string::npos) << bridge.info;
+  EXPECT_NE(std::string(bridge.info).find("LabBridge B"), std::string::npos) << bridge.info;
 }
 
 TEST_F(NamesDiscoveryLab, SsdpSearchOfAQuietHostEndsAfterItsWindow) {

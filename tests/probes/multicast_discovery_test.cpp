@@ -1,16 +1,25 @@
 // ParseMdnsReply against small hand-built replies: name priorities, models, Apple flags, reverse
-// pointers, compression and damaged or hostile records.
+// pointers, compression and damaged or hostile records; and proxy and spoofed replies read over
+// loopback sockets by the browse and the host-name cascade's reverse step.
 #include "probes/multicast_discovery.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "probes/dns_message.h"
 #include "probes/engine_core.h"
+#include "probes/host_names.h"
+#include "probes/net_socket.h"
+#include "tests/support/lab_guard.h"
 
 namespace tarvolis {
 namespace {
@@ -285,6 +294,122 @@ TEST_F(MdnsReplyTest, ManyRecordsAreBoundedAndTheirEntriesCapped) {
   EXPECT_STREQ(Record("192.168.2.24").name, "Svc23");
   EXPECT_STREQ(Record("192.168.2.26").name, "h25");
   EXPECT_EQ(Record("192.168.2.26").priority, kNameMdnsA);
+}
+
+// ---- Replies over sockets ------------------------------------------------------------------------
+
+// A UDP socket bound to ip:port (port 0: any); invalid when the bind fails. The address may be
+// shared, as the browse shares 5353 (another test may run a browse meanwhile).
+SocketFd BoundUdp(const char* ip, uint16_t port) {
+  SocketFd fd = OpenInetSocket(SOCK_DGRAM);
+  const int on = 1;
+  setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = Ip(ip);
+  a.sin_port = htons(port);
+  if (fd.valid() && bind(fd.get(), reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) fd.Reset();
+  return fd;
+}
+
+uint16_t PortOf(const SocketFd& fd) {
+  sockaddr_in a{};
+  socklen_t len = sizeof a;
+  getsockname(fd.get(), reinterpret_cast<sockaddr*>(&a), &len);
+  return ntohs(a.sin_port);
+}
+
+void SendFrom(const char* from, const Msg& m, uint32_t toIp, uint16_t toPort) {
+  const SocketFd fd = BoundUdp(from, 0);
+  ASSERT_TRUE(fd.valid()) << from;
+  ASSERT_TRUE(SendDatagram(fd.get(), toIp, toPort, m.b.data(), m.b.size())) << from;
+}
+
+// Only loopback addresses are used, but the cascade also sends to the mDNS group and asks the
+// system's resolver: these run only where nothing can leave the machine.
+class MdnsSocketTest : public MdnsReplyTest {
+ protected:
+  void SetUp() override {
+    if (!test::InLoopbackOnlyNamespace()) GTEST_SKIP() << "needs a loopback-only namespace";
+    MdnsReplyTest::SetUp();
+  }
+};
+
+TEST_F(MdnsSocketTest, ReceivedRepliesCountByTheirRecordsNotTheirSender) {
+  const SocketFd rx = BoundUdp("127.0.0.1", 0);
+  ASSERT_TRUE(rx.valid());
+  const uint16_t port = PortOf(rx);
+  EXPECT_FALSE(ReceiveMdnsReply(rx.get(), 0, 0)) << "nothing pending";
+
+  Msg proxy(kResponse, 0, 1);
+  proxy.Ptr("20.1.168.192.in-addr.arpa", "sleeping-mac.local");
+  SendFrom("127.0.0.3", proxy, Ip("127.0.0.1"), port);
+  EXPECT_TRUE(ReceiveMdnsReply(rx.get(), 500, Ip("127.0.0.7")));
+  EXPECT_STREQ(Record("192.168.1.20").name, "sleeping-mac");
+  EXPECT_FALSE(HasRecord("127.0.0.3")) << "the proxy itself is not named by it";
+
+  Msg own(kResponse, 0, 1);
+  own.Ptr("21.1.168.192.in-addr.arpa", "own-echo.local");
+  SendFrom("127.0.0.7", own, Ip("127.0.0.1"), port);
+  EXPECT_TRUE(ReceiveMdnsReply(rx.get(), 500, Ip("127.0.0.7")));
+  EXPECT_FALSE(HasRecord("192.168.1.21")) << "the skipped sender is dropped";
+
+  // A datagram longer than the 4096-byte buffer arrives cut and is dropped whole.
+  Msg big(kResponse, 0, 1);
+  big.Ptr("22.1.168.192.in-addr.arpa", "too-long.local");
+  big.b.resize(5000, 0);
+  SendFrom("127.0.0.3", big, Ip("127.0.0.1"), port);
+  EXPECT_TRUE(ReceiveMdnsReply(rx.get(), 500, 0));
+  EXPECT_FALSE(HasRecord("192.168.1.22"));
+}
+
+TEST_F(MdnsSocketTest, BrowseTakesAProxyAnswerForTheHostItNames) {
+  std::thread proxy([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Msg m(kResponse, 0, 2);
+    m.Ptr("30.1.168.192.in-addr.arpa", "sleeping-mac.local");
+    m.Txt("Proxy._sleep-proxy._udp.local", {"fn=Proxy Box"});
+    SendFrom("127.0.0.3", m, Ip("127.0.0.1"), kMdnsPort);
+  });
+  MdnsBrowse(1200);
+  proxy.join();
+  EXPECT_STREQ(Record("192.168.1.30").name, "sleeping-mac");
+  EXPECT_EQ(Record("192.168.1.30").priority, kNameReversePtrMulticast);
+  EXPECT_STREQ(Record("127.0.0.3").name, "Proxy Box") << "the sender keeps only its own facts";
+}
+
+TEST_F(MdnsSocketTest, ReverseStepTakesTheProxyAnswerAndNotASpoofedOne) {
+  const SocketFd host = BoundUdp("127.0.0.2", kMdnsPort);
+  ASSERT_TRUE(host.valid());
+  std::thread responder([&host] {
+    unsigned char query[512];
+    sockaddr_in asker{};
+    socklen_t len = sizeof asker;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    long n = -1;
+    while (n < 0 && std::chrono::steady_clock::now() < until) {
+      n = recvfrom(host.get(), query, sizeof query, 0, reinterpret_cast<sockaddr*>(&asker), &len);
+      if (n < 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (n < 0) return;
+    // First a third host claims names: one for another address, a friendly name of its own.
+    Msg spoof(kResponse, 0, 2);
+    spoof.Ptr("5.0.0.127.in-addr.arpa", "someone-else.local");
+    spoof.Txt("Fake._http._tcp.local", {"fn=Impostor"});
+    SendFrom("127.0.0.4", spoof, asker.sin_addr.s_addr, ntohs(asker.sin_port));
+    // Then a sleep proxy answers for the asked host from its own address.
+    Msg proxy(kResponse, 0, 1);
+    proxy.Ptr("2.0.0.127.in-addr.arpa", "proxied-box.local");
+    SendFrom("127.0.0.3", proxy, asker.sin_addr.s_addr, ntohs(asker.sin_port));
+  });
+  char out[256];
+  const int found = ResolveHostName("127.0.0.2", out, sizeof out);
+  responder.join();
+  EXPECT_EQ(found, 1);
+  EXPECT_STREQ(out, "proxied-box");
+  EXPECT_EQ(Record("127.0.0.2").priority, kNameReversePtrMulticast);
+  EXPECT_STREQ(Record("127.0.0.5").name, "someone-else");
+  EXPECT_STREQ(Record("127.0.0.4").name, "Impostor");
 }
 
 TEST(MdnsQueryTest, BuildsTheOneQuestionQueryByteForByte) {

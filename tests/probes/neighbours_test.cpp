@@ -9,6 +9,7 @@
 #include <linux/rtnetlink.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -334,7 +335,7 @@ NeighbourRow Row(const char* ip, const std::vector<uint8_t>& mac, uint16_t nud, 
   r.ip = Ip(ip);
   r.ifIndex = ifIndex;
   r.macLen = static_cast<uint32_t>(mac.size());
-  std::memcpy(r.mac, mac.data(), std::min(mac.size(), sizeof r.mac));
+  std::copy_n(mac.begin(), std::min(mac.size(), sizeof r.mac), r.mac);  // also for no address
   r.nud = nud;
   return r;
 }
@@ -344,7 +345,7 @@ ArpRow Arp(const char* ip, const std::vector<uint8_t>& mac, uint32_t type, uint3
   r.ip = Ip(ip);
   r.ifIndex = ifIndex;
   r.macLen = static_cast<uint32_t>(mac.size());
-  std::memcpy(r.mac, mac.data(), std::min(mac.size(), sizeof r.mac));
+  std::copy_n(mac.begin(), std::min(mac.size(), sizeof r.mac), r.mac);
   r.type = type;
   return r;
 }

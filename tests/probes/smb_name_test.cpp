@@ -363,6 +363,7 @@ TEST_F(SmbFraming, TrickleEndsAtTheWholeReplyLimit) {
   int64_t ms = 0;
   EXPECT_EQ(Read(&ms), 0);
   stop = true;
+  writer_.join();  // before `stop` goes out of scope
   EXPECT_GE(ms, kSmbReplyLimitMs - 150);
   EXPECT_LT(ms, kSmbReplyLimitMs + 400);
 }

@@ -104,10 +104,12 @@ TEST(Resources, FontLoadsInFreeTypeWithLatin1Glyphs) {
   ASSERT_EQ(FT_Init_FreeType(&lib), 0);
   FT_Face face = nullptr;
   ASSERT_EQ(FT_New_Memory_Face(lib, ttf.data(), static_cast<FT_Long>(ttf.size()), 0, &face), 0);
-  EXPECT_TRUE(FT_IS_FIXED_WIDTH(face));
+  // Monospaced, half an em wide (the font does not set the fixed-pitch flag: measure it).
   for (FT_ULong c = 0x20; c <= 0xFF; ++c) {
     if (c >= 0x7F && c < 0xA0) continue;  // control characters
     EXPECT_NE(FT_Get_Char_Index(face, c), 0u) << "U+" << std::hex << c;
+    ASSERT_EQ(FT_Load_Char(face, c, FT_LOAD_NO_SCALE), 0);
+    EXPECT_EQ(face->glyph->advance.x * 2, face->units_per_EM) << "U+" << std::hex << c;
   }
   FT_Done_Face(face);
   FT_Done_FreeType(lib);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -97,6 +98,67 @@ TEST(AnalysisPanel, OpensAtItsPlaceAndClosesByEscapeAndByClose) {
   program.Click(kPx + 720, kPy + 480);
   closed = program.WaitForPixels(10000, [](const WindowImage& w) { return !PanelShown(w); });
   ASSERT_TRUE(closed && !PanelShown(*closed));
+
+  program.RequestClose();
+  EXPECT_EQ(program.WaitForExit(3000), 0);
+}
+
+// Screenshots that people look at are kept in the build folder.
+void SaveShot(const WindowImage& w, const char* name) {
+  w.SavePpm(std::string(TARVOLIS_BINARY_DIR) + "/" + name);
+}
+
+// The matrix's cell k at the panel's (800, 40): a 4 x 4 square every 5 units, 9 a row; its
+// middle pixel.
+Rgb MatrixCell(const WindowImage& w, int k) {
+  return w.At(kPx + 800 + (k % 9) * 5 + 1, kPy + 40 + (k / 9) * 5 + 1);
+}
+
+// The port matrix is drawn from the panel's standard-port line, the pop-up scan's summary of the
+// stored ports (the fixture's address is not on any network of this namespace, so the port 80
+// and 22 probes fail at once).
+TEST(AnalysisPanel, PortMatrixLightsExactlyTheOpenPorts) {
+  VirtualDisplay display;
+  ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+  ProgramOptions options;
+  options.files.push_back(
+      {"panel_fixture.txt",
+       "device\nip=192.168.100.254\nmac=AC:DE:48:00:00:05\nhost=nas-di-casa.lan | NAS-DI-CASA\n"
+       "vendor=Acme Network Attached Storage Manufacturing Company\nstate=1\nanswered=1\n"
+       "trusted=1\nports=22, 80, 445\nfirst_seen=13:45:10\ndescription=NAS di rete\n"
+       "probe=SSH: SSH-2.0-OpenSSH_9.2p1 Debian-2+deb12u3 | Samba 4.17\n"});
+  options.env.emplace_back("TARVOLIS_TEST_FIXTURE", "panel_fixture.txt");
+  ProgramUnderTest program(display, options);
+  ASSERT_TRUE(program.started()) << program.error();
+  ASSERT_TRUE(program.WaitForWindow(30000)) << program.Output();
+  ASSERT_TRUE(WaitForOutput(program, "[FIXTURE] PANEL open=0", 10000)) << program.Output();
+
+  // The hovered card, for people to look at.
+  program.MoveMouse(2 + 150, 30);
+  if (auto hovered = program.WaitForPixels(5000, [](const WindowImage& w) {
+        return w.Count({2 + 336, 2, 90, 60}, {130, 130, 130}, 3) > 1000;
+      })) {
+    SaveShot(*hovered, "screenshot_hovered_card.ppm");
+  }
+
+  program.Click(2 + 150, 30);
+  ASSERT_TRUE(WaitForOutput(program, "ports=22 (SSH (Linux Remote)), 80 (HTTP), 445 (SMB)", 10000))
+      << program.Output();
+  program.MoveMouse(kPx + 550, kPy + 300);
+  const auto shot = program.WaitForPixels(10000, [](const WindowImage& w) {
+    return PanelShown(w) && w.Count({kPx + 800, kPy + 40, 44, 49}, {45, 220, 85}, 3) > 0;
+  });
+  ASSERT_TRUE(shot && PanelShown(*shot)) << program.Output();
+  SaveShot(*shot, "screenshot_panel.ppm");
+  const Rgb grey{145, 145, 145};
+  const Rgb green{45, 220, 85};
+  for (int k = 0; k < 90; ++k) {
+    const Rgb want = k == 1 || k == 4 ? grey : k == 10 ? green : Rgb{0, 0, 0};
+    const Rgb got = MatrixCell(*shot, k);
+    EXPECT_TRUE(std::abs(got.r - want.r) <= 3 && std::abs(got.g - want.g) <= 3 &&
+                std::abs(got.b - want.b) <= 3)
+        << "cell " << k << ": " << got.r << "," << got.g << "," << got.b;
+  }
 
   program.RequestClose();
   EXPECT_EQ(program.WaitForExit(3000), 0);

@@ -6,8 +6,14 @@
 
 #include "core/device_table.h"
 #include "core/shared_state.h"
+#include "identify/code_icons.h"
 #include "core/user_lists.h"
 #include "platform/files.h"
+#include "platform/input.h"
+#include "probes/port_scan.h"
+#include "screen/dialogs.h"
+#include "screen/main_screen.h"
+#include "screen/panel_tasks.h"
 #include "tests/support/temp_folder.h"
 
 namespace tarvolis {
@@ -166,6 +172,50 @@ TEST_F(AnalysisPanelTest, RefusedStartLeavesThePanelUnchanged) {
     EXPECT_EQ(panel.FullScanShownCount, 4);
     EXPECT_EQ(panel.FullScanPorts, u"22, 80");
   }
+}
+
+// With the icon chooser open, a click over a panel button belongs to the chooser: the icon cell
+// under it is saved and no task starts. 96 icons make 8 rows (y0 = 29), so cells cover the
+// stimulation, full-scan, ping and name buttons of the normal layout.
+TEST_F(AnalysisPanelTest, ClicksWhileTheChooserIsOpenReachOnlyTheChooser) {
+  const auto savedIcons = TypeIcons;
+  for (int32_t code = 1; code <= 96; ++code) TypeIcons[static_cast<size_t>(code)] = Image{1};
+  const int32_t s = AddSlot(u"10.0.0.2", u"A4:BB:CC:DD:EE:02");
+  Devices().DeviceType[s] = 7;
+  PanelState& panel = Panel();
+  panel.PanelOpen = 1;
+  panel.PanelIp = u"10.0.0.2";
+  panel.PanelMac = u"A4:BB:CC:DD:EE:02";
+
+  const struct {
+    const char* under;
+    double x, y;
+    int32_t code;  // the icon saved; -1 for a click beside every cell
+  } cases[] = {
+      {"stimulation", 390, 341, 37},  // cell 36
+      {"full scan", 390, 400, 49},    // cell 48
+      {"ping", 420, 440, 62},         // cell 61
+      {"name", 860, 88, 10},          // cell 9
+      {"type icon", 300, 130, -1},    // left of the cells
+      {"device log", 990, 18, -1},    // right of the cells
+  };
+  for (const auto& c : cases) {
+    RemoveIconOverride(panel.PanelMac, u"");
+    Dialogs().IconChooserOpen = 1;
+    SimulateMouseMove(c.x, c.y);
+    MainScreen().MouseHitLatch = 1;
+    DrawDevicePanel();
+    EXPECT_EQ(IconOverrideFor(panel.PanelMac, u""), c.code) << c.under;
+    EXPECT_EQ(Dialogs().IconChooserOpen, c.code > 0 ? 0 : 1) << c.under;
+    EXPECT_EQ(PanelTasks().StimBusy, 0) << c.under;
+    EXPECT_EQ(PanelTasks().IcmpTestBusy, 0) << c.under;
+    EXPECT_EQ(panel.FullScanState, 0) << c.under;
+    EXPECT_EQ(PortScanRunning(), 0) << c.under;
+    EXPECT_EQ(Dialogs().NameDialogOpen, 0) << c.under;
+    EXPECT_EQ(FileType(dir_.path() + "/LOG"), kFileNone) << c.under;
+  }
+  Dialogs() = DialogState{};
+  TypeIcons = savedIcons;
 }
 
 }  // namespace

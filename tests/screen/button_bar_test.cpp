@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/alert_arming.h"
 #include "core/shared_state.h"
@@ -17,11 +18,19 @@
 #include "screen/analysis_panel.h"
 #include "screen/dialogs.h"
 #include "screen/main_screen.h"
+#include "screen/scan_log.h"
 
 namespace tarvolis {
 namespace {
 
 constexpr int64_t kNow = 7000000;
+
+// The files the buttons asked the text editor to open (the real editor is never started).
+std::vector<std::string> g_editedFiles;
+bool RecordEditor(const std::string& path) {
+  g_editedFiles.push_back(path);
+  return true;
+}
 
 class ButtonBar : public testing::Test {
  protected:
@@ -35,8 +44,11 @@ class ButtonBar : public testing::Test {
     std::filesystem::create_directories(dir_ / "CACHE");
     SetAppPaths(dir_.string());
     SetFakeClock(kNow);
+    g_editedFiles.clear();
+    SetTextEditorStarterForTest(&RecordEditor);
   }
   void TearDown() override {
+    SetTextEditorStarterForTest(nullptr);
     UseRealClock();
     Panel().PanelOpen = 0;
   }
@@ -96,12 +108,16 @@ TEST_F(ButtonBar, SaveLogIsRefusedInTheFirstCycle) {
   EXPECT_EQ(banner.text, u"Il salvataggio log puo' essere effettuato solo dal secondo ciclo in poi");
   EXPECT_TRUE(banner.isError);
   EXPECT_EQ(banner.until, kNow + 4000);
+  EXPECT_TRUE(g_editedFiles.empty());
 
   SetBanner(u"", false, 0);
   Shared().CycleNumber = 2;
   ClickOn(60, 690, &SaveLogButton);
   EXPECT_EQ(ReadBanner().text, u"") << "from cycle 2 the log is written without a refusal";
   EXPECT_EQ(MainScreen().MouseHitLatch, 0);
+  ASSERT_EQ(g_editedFiles.size(), 1u) << "the written log is opened in the editor";
+  EXPECT_EQ(std::filesystem::path(g_editedFiles[0]).parent_path(), dir_ / "LOG");
+  EXPECT_TRUE(std::filesystem::is_regular_file(g_editedFiles[0]));
 }
 
 TEST_F(ButtonBar, AlertSwitchNeedsAValidRecipientElseOpensTheDialog) {

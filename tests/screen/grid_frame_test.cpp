@@ -5,6 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <vector>
+
 #include "core/device_table.h"
 #include "core/mutexes.h"
 #include "core/shared_state.h"
@@ -79,9 +86,56 @@ TEST(AnimPhase, StepsEvery500MsAndWraps) {
 
 // ---- Whole frames ---------------------------------------------------------------------------------
 
+// A card click starts the pop-up scan. Here its port scan sends nothing: it notes the address and
+// holds until the test releases it, then finds no port, so the task ends without other probes.
+struct HeldScan {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool released = false;
+  std::vector<std::string> addresses;
+};
+
+HeldScan& Held() {
+  static HeldScan* held = new HeldScan();  // the scan thread may still use it at exit
+  return *held;
+}
+
+int HeldPortScan(const char* ip, char* out, int32_t size) {
+  HeldScan& h = Held();
+  std::unique_lock<std::mutex> lock(h.mutex);
+  h.addresses.emplace_back(ip);
+  h.changed.notify_all();
+  h.changed.wait_for(lock, std::chrono::seconds(20), [&h] { return h.released; });
+  std::snprintf(out, static_cast<size_t>(size), "Nessuna porta standard aperta");
+  return 0;
+}
+
+PanelProbeEngine HeldScanProbes() {
+  // Every other probe is reached only after a port was found.
+  PanelProbeEngine e{};
+  e.ScanKnownPorts = &HeldPortScan;
+  e.ProbeTuya = e.GrabBanner8081 = e.GrabSshBanner = [](const char*, char*, int32_t) {
+    ADD_FAILURE() << "probe after a scan without ports";
+    return 0;
+  };
+  e.ArpMacString = [](const char*, char*) { return 0; };
+  e.TcpConnectState = [](const char*, int, int) { return 0; };
+  e.IcmpPing = [](const char*) { return -1; };
+  e.HttpPort80Probe = e.ProbeHttpServerText = e.ProbeModelText = [](TextView) { return Text(); };
+  e.SleepMs = [](int) {};
+  return e;
+}
+
 class MainScreenFrame : public testing::Test {
  protected:
   void SetUp() override {
+    {
+      HeldScan& h = Held();
+      std::lock_guard<std::mutex> lock(h.mutex);
+      h.released = false;
+      h.addresses.clear();
+    }
+    SetPanelProbesForTest(HeldScanProbes());
     ResetCoreStateForTest();
     MainScreen() = MainScreenState{};
     Panel() = PanelState{};
@@ -90,6 +144,27 @@ class MainScreenFrame : public testing::Test {
     MouseHit(kMouseLeft);
     KeyHit(kKeyEscape);
     SimulateMouseButton(kMouseLeft, false);
+  }
+
+  void TearDown() override {
+    ReleaseScans();
+    EXPECT_TRUE(WaitForPanelTasksForTest(20000)) << "a pop-up scan did not end";
+    SetPanelProbesForTest(RealPanelProbes());
+  }
+
+  static void ReleaseScans() {
+    HeldScan& h = Held();
+    std::lock_guard<std::mutex> lock(h.mutex);
+    h.released = true;
+    h.changed.notify_all();
+  }
+
+  // Waits until the held scans were asked for `count` addresses; the addresses asked so far.
+  static std::vector<std::string> ScannedAddresses(size_t count) {
+    HeldScan& h = Held();
+    std::unique_lock<std::mutex> lock(h.mutex);
+    h.changed.wait_for(lock, std::chrono::seconds(20), [&] { return h.addresses.size() >= count; });
+    return h.addresses;
   }
 
   static void AddDevice(int32_t slot, const char16_t* ip, const char16_t* mac, const char16_t* host) {
@@ -119,6 +194,7 @@ TEST_F(MainScreenFrame, ClickOnCardOpensPanelWithItsValues) {
   AddDevice(11, u"192.168.1.20", u"AA:BB:CC:00:00:14", u"nas.local");
   // Slot 11 of the normal grid: column 1, row 1, card from (340, 67).
   ClickAt(340 + 100, 67 + 30);
+  EXPECT_EQ(ScannedAddresses(1), std::vector<std::string>{"192.168.1.20"});
   const PanelState& p = Panel();
   EXPECT_EQ(p.PanelOpen, 1);
   EXPECT_EQ(p.PanelIp, u"192.168.1.20");
@@ -139,6 +215,14 @@ TEST_F(MainScreenFrame, ClickOnCardOpensPanelWithItsValues) {
   ClickAt(2 + 100, 30);
   EXPECT_EQ(p.PanelIp, u"192.168.1.20");
   EXPECT_EQ(p.PanelGeneration, 1);
+
+  // The scan's answer reaches the panel that is still open for it.
+  ReleaseScans();
+  ASSERT_TRUE(WaitForPanelTasksForTest(20000));
+  ScopedLock lock(Mutexes().StatusMutex);
+  EXPECT_EQ(PanelTasks().PopupPortsText, u"Nessuna porta standard aperta");
+  EXPECT_EQ(PanelTasks().PopupSshText, u"Chiusa / Non Rilevata");
+  EXPECT_EQ(ScannedAddresses(1).size(), 1u) << "one scan for one click";
 }
 
 TEST_F(MainScreenFrame, ClicksThatReachNoCard) {
@@ -162,6 +246,8 @@ TEST_F(MainScreenFrame, ClicksThatReachNoCard) {
   // Card edges are inside (bounds inclusive).
   ClickAt(338, 66);
   EXPECT_EQ(Panel().PanelIp, u"192.168.1.1");
+  EXPECT_EQ(ScannedAddresses(1), std::vector<std::string>{"192.168.1.1"})
+      << "only the click on the card started a scan";
 }
 
 TEST_F(MainScreenFrame, OpenDialogKeepsPointerFromGrid) {

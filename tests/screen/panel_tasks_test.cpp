@@ -141,7 +141,11 @@ class PanelTasksTest : public testing::Test {
     p.StimGotAnswers = 0;
     p.IcmpTestResult.clear();
   }
-  void TearDown() override { SetPanelProbesForTest(RealPanelProbes()); }
+  void TearDown() override {
+    // A started task ends before the fakes and the state it writes go away.
+    EXPECT_TRUE(WaitForPanelTasksForTest(10000));
+    SetPanelProbesForTest(RealPanelProbes());
+  }
 
   void StorePorts(const char16_t* ports) {
     ScopedLock lock(Mutexes().StatusMutex);

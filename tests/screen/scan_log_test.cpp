@@ -35,17 +35,17 @@ int FakeDiagnostics(const char*, char* out, int32_t size, int) {
   return 1;
 }
 
-std::string B(TextView t) { return TextToBytes(t); }
+std::string B(TextView t) { return TextToUtf8(t); }
 std::string Pad(std::string s, size_t w) {
   s.resize(w, ' ');
   return s;
 }
-const std::string kDot = "\xB7";
+const std::string kDot = "\xC2\xB7";  // the middle dot in UTF-8
 const std::string kRule(176, '-');
 
-std::string JoinCrLf(const std::vector<std::string>& lines) {
+std::string JoinLf(const std::vector<std::string>& lines) {
   std::string out;
-  for (const std::string& l : lines) out += l + "\r\n";
+  for (const std::string& l : lines) out += l + "\n";
   return out;
 }
 
@@ -103,6 +103,9 @@ TEST(LogCells, ShortIpLabelPadColumnStripColons) {
 
 TEST(LogCells, PortsAddedByFullScan) {
   EXPECT_EQ(PortsAddedByFullScan(u"22, 80, 8443", u"22, 80"), PortsSummary(u"8443"));
+  // The panel passes its standard line as it shows it: a summary.
+  EXPECT_EQ(PortsAddedByFullScan(u"22, 80, 8443", PortsSummary(u"22, 80")), PortsSummary(u"8443"));
+  EXPECT_EQ(PortsAddedByFullScan(u"22, 80", PortsSummary(u"22, 80")), u"");
   EXPECT_EQ(PortsAddedByFullScan(u"22, 80, 8443, 9000", u"22, 80"), PortsSummary(u"8443,9000"));
   EXPECT_EQ(PortsAddedByFullScan(u"22, 80", u"22, 80"), u"");
   EXPECT_EQ(PortsAddedByFullScan(u"", u"22"), u"");
@@ -116,7 +119,6 @@ TEST_F(LogsTest, ScanLogLinesOfASmallTable) {
   {
     ScopedLock lock(Mutexes().StatusMutex);
     Shared().LocalIp = u"10.77.0.9";
-    Shared().DevicesThisCycle.resize(2);
   }
   Shared().PassiveListenerActive = 1;
   DeviceTable& d = Devices();
@@ -135,6 +137,13 @@ TEST_F(LogsTest, ScanLogLinesOfASmallTable) {
   d.DeviceHostNames[b] = u"../../x\n|y";
   d.DeviceProbeNames[b] = u"a\rb";
   d.DeviceType[b] = 5;
+  // Three registrations of two devices in this cycle.
+  for (int32_t slot : {a, b, a}) {
+    TDeviceInfo seen;
+    seen.ip = d.DeviceIp[slot];
+    seen.mac = d.DeviceMac[slot];
+    Shared().DevicesThisCycle.push_back(seen);
+  }
 
   WriteScanLog(41.234f, 3);
 
@@ -155,7 +164,8 @@ TEST_F(LogsTest, ScanLogLinesOfASmallTable) {
       "Durata Scansione: 41.2340012 secondi",
       "",
       kRule,
-      "1.5      | 13:45 | " + Pad("Acme" + kDot + "Corp", 32) + " | pc1 " + kDot + " pc1.local",
+      // 32 characters: the dot takes two bytes.
+      "1.5      | 13:45 | " + Pad("Acme" + kDot + "Corp", 33) + " | pc1 " + kDot + " pc1.local",
       "AA:BB:CC |       | " + Pad("30 / 12 - 6   - 6   - 0  ", 32) + " | ARP " + kDot + " mDNS",
       kRule,
       "100.254  |       | Evil  LOG SCANSIONE RETE - BUILD | ../../x " + kDot + "y",
@@ -164,7 +174,7 @@ TEST_F(LogsTest, ScanLogLinesOfASmallTable) {
   };
   auto bytes = ReadFileBytes(Log(name));
   ASSERT_TRUE(bytes.has_value());
-  EXPECT_EQ(*bytes, JoinCrLf(expected));
+  EXPECT_EQ(*bytes, JoinLf(expected));
 }
 
 TEST_F(LogsTest, ScanLogNeedsAWritableFolder) {
@@ -191,7 +201,7 @@ TEST_F(LogsTest, DeviceLogOfAPanelDevice) {
   p.FullScanPorts = u"22, 80, 8443";
   PanelTaskState& t = PanelTasks();
   t.PopupSshText = u"SSH-2.0-x";
-  t.PopupPortsText = u"22, 80";
+  t.PopupPortsText = PortsSummary(u"22, 80");  // the panel's line, as the pop-up scan posts it
   t.Popup8081Text = u"hello\nworld";
   t.PopupHttpText = u"HTTP/1.1 200 OK\r\nServer: x\n\nbody";
 
@@ -216,7 +226,7 @@ TEST_F(LogsTest, DeviceLogOfAPanelDevice) {
       "Diagnostica origine modello: origine: banner  riga forgiata",
       "HTTP Server: lighttpd",
       "Servizio SSH (22): SSH-2.0-x",
-      "Porte TCP aperte: 22, 80",
+      "Porte TCP aperte: " + B(PortsSummary(u"22, 80")),
       "Porte aggiunte dalla scansione completa: " + B(PortsSummary(u"8443")),
       "Anteprima servizio TCP 8081: hello world",
       "",
@@ -228,7 +238,7 @@ TEST_F(LogsTest, DeviceLogOfAPanelDevice) {
   };
   auto bytes = ReadFileBytes(Log(name));
   ASSERT_TRUE(bytes.has_value());
-  EXPECT_EQ(*bytes, JoinCrLf(expected));
+  EXPECT_EQ(*bytes, JoinLf(expected));
   StatusBanner banner = ReadBanner();
   EXPECT_EQ(banner.text, u"Log dispositivo salvato: " + BytesToText(name));
   EXPECT_FALSE(banner.isError);

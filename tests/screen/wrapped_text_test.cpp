@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "identify/port_rules.h"
+
 namespace tarvolis {
 namespace {
 
@@ -72,6 +74,12 @@ TEST(PortMatrix, LightsTheCellsOfListedPorts) {
 
   cells = MatrixCellColours(u"62078");
   EXPECT_EQ(cells[63], white);
+
+  // The panel draws the matrix from its standard-port line, a summary with the port names.
+  cells = MatrixCellColours(PortsSummary(u"22, 80, 445"));
+  const CellColour green{45, 220, 85};
+  for (int k = 0; k < kMatrixCells; ++k)
+    EXPECT_EQ(cells[k], k == 1 || k == 4 ? grey : k == 10 ? green : black) << k;
 
   // Known to the colour table but not shown by the matrix; the last row's spare cells stay dark.
   cells = MatrixCellColours(u"3265, 5566, 51413");

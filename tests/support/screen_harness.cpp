@@ -264,6 +264,7 @@ ProgramUnderTest::ProgramUnderTest(const VirtualDisplay& display, const ProgramO
     error_ = "cannot create the program log";
     return;
   }
+  const bool inLabScanner = options.inLabScanner;
   const pid_t parent = getpid();
   const pid_t pid = fork();
   if (pid == 0) {
@@ -272,9 +273,13 @@ ProgramUnderTest::ProgramUnderTest(const VirtualDisplay& display, const ProgramO
     dup2(log, 2);
     setpgid(0, 0);
     if (chdir(folder_.c_str()) != 0) RefuseInChild("cannot enter the temporary folder");
-    if (unshare(CLONE_NEWNET) != 0) RefuseInChild("cannot create a network namespace");
-    if (!InIsolatedNamespace()) RefuseInChild("still in the machine's network namespace");
-    if (!LoopbackUp()) RefuseInChild("cannot bring loopback up");
+    if (inLabScanner) {
+      if (!InLabScannerNamespace()) RefuseInChild("not inside the lab's scanner namespace");
+    } else {
+      if (unshare(CLONE_NEWNET) != 0) RefuseInChild("cannot create a network namespace");
+      if (!InIsolatedNamespace()) RefuseInChild("still in the machine's network namespace");
+      if (!LoopbackUp()) RefuseInChild("cannot bring loopback up");
+    }
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }

@@ -93,10 +93,14 @@ struct ProgramOptions {
   std::vector<File> files;
   // The program; empty = $TARVOLIS_BINARY.
   std::string binary;
+  // Lab tests: the program runs in this process's namespace, which must be the lab's scanner
+  // namespace (it is refused anywhere else), instead of a fresh loopback-only one.
+  bool inLabScanner = false;
 };
 
 // The program copied into a temporary folder (so its store files stay out of the build) and
-// started on the display inside a loopback-only network namespace. The destructor kills it if
+// started on the display inside a loopback-only network namespace (or the lab's, see
+// ProgramOptions::inLabScanner). The destructor kills it if
 // it still runs and removes the folder.
 class ProgramUnderTest {
  public:

@@ -121,8 +121,10 @@ lab_daemon() {
     </dev/null >>"$log" 2>&1 9>&- &
 }
 
+# lab_web NAME PORT SERVER_TAG HTML [HEADER VALUE]: lighttpd serving HTML as its index page,
+# with one more response header when given.
 lab_web() {
-  local name=$1 port=$2 tag=$3 html=$4
+  local name=$1 port=$2 tag=$3 html=$4 header=${5:-} value=${6:-}
   local dir
   dir=$(lab_dir "$name")
   mkdir -p "$dir/www$port"
@@ -136,6 +138,10 @@ server.pid-file = "/run/lighttpd-$port.pid"
 server.errorlog = "$dir/log/lighttpd-$port-error.log"
 index-file.names = ( "index.html" )
 mimetype.assign = ( ".html" => "text/html" )
+EOF
+  [[ -z $header ]] || cat >>"$dir/conf/lighttpd-$port.conf" <<EOF
+server.modules += ( "mod_setenv" )
+setenv.add-response-header = ( "$header" => "$value" )
 EOF
   lab_daemon "$name" lighttpd -D -f "$dir/conf/lighttpd-$port.conf"
   lab_wait_tcp "$name" "$port"

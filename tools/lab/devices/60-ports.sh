@@ -2,26 +2,8 @@
 # portsopen: listeners on ports early and late in the fixed lists, one port outside them and the
 # last port; every connection is accepted and closed at once. The other ports refuse.
 lab_device portsopen 192.168.77.60 00:11:32:4a:77:60
-cat >"$(lab_dir portsopen)/conf/listen.py" <<'PY'
-import selectors, socket, sys
-sel = selectors.DefaultSelector()
-for port in sys.argv[1:]:
-    s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-    s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    s.bind(("0.0.0.0", int(port)))
-    s.listen(128)
-    s.setblocking(False)
-    sel.register(s, selectors.EVENT_READ)
-while True:
-    for key, _ in sel.select():
-        try:
-            conn, _ = key.fileobj.accept()
-            conn.close()
-        except OSError:
-            pass
-PY
 lab_ports_open="22 80 8081 62078 51413 88 5001 9993 12345 65535"
-lab_daemon portsopen /usr/bin/python3 "$(lab_dir portsopen)/conf/listen.py" $lab_ports_open
+lab_daemon portsopen /usr/bin/python3 "$here/responders/accept_close.py" $lab_ports_open
 for p in $lab_ports_open; do lab_wait_tcp portsopen "$p"; done
 # portsnone: no listener, every connect is refused at once.
 lab_device portsnone 192.168.77.61 3c:d9:2b:6e:77:61
