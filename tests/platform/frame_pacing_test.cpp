@@ -161,8 +161,8 @@ TEST_F(FramePacing, OnlyWhatFollowsTheLastClearCounts) {
   EXPECT_FALSE(render::FinishFrame());
 }
 
-// A frame drawn twice, each time from a clear (as the wake frames are): the first drawing must
-// not hide that the frame differs from the one on screen.
+// A frame drawn twice, each time from a clear: the first drawing must not hide that the frame
+// differs from the one on screen.
 TEST_F(FramePacing, DrawingTwiceInAFrameNeverHidesAChange) {
   const Scene base;
   Scene changed;
