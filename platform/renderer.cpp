@@ -492,18 +492,32 @@ double PixelsPerUnit() {
                   static_cast<double>(rr.drawableH) / rr.logicalH);
 }
 
+namespace {
+
+// std::round (halves away from zero) without the library call: glyphs snap every character.
+double RoundHalfAway(double v) {
+  if (!(std::fabs(v) < 4.0e15)) return std::round(v);  // large or not a number
+  double t = static_cast<double>(static_cast<int64_t>(v));  // towards zero
+  const double rest = v - t;  // exact: |v| < 2^52 and |rest| < 1
+  if (rest >= 0.5) t += 1;
+  if (rest <= -0.5) t -= 1;
+  return t;
+}
+
+}  // namespace
+
 double SnapX(double x) {
   const Renderer& rr = R();
   if (rr.logicalW <= 0 || rr.drawableW <= 0) return x;
   double k = static_cast<double>(rr.drawableW) / rr.logicalW;
-  return std::round(x * k) / k;
+  return RoundHalfAway(x * k) / k;
 }
 
 double SnapY(double y) {
   const Renderer& rr = R();
   if (rr.logicalH <= 0 || rr.drawableH <= 0) return y;
   double k = static_cast<double>(rr.drawableH) / rr.logicalH;
-  return std::round(y * k) / k;
+  return RoundHalfAway(y * k) / k;
 }
 
 bool OnContextCreated() {

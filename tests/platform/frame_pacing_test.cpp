@@ -2,6 +2,7 @@
 // it only when it differs from the frame shown last, or when the window may have lost it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include "platform/draw.h"
@@ -174,6 +175,18 @@ TEST_F(FramePacing, DrawingTwiceInAFrameNeverHidesAChange) {
   Draw(changed);
   Draw(changed);
   EXPECT_FALSE(render::FinishFrame()) << "the same twice-drawn frame again";
+}
+
+// Glyph positions snap to physical pixels for every character; the snap rounds as std::round
+// does (halves away from zero), so texts land where they always did.
+TEST(PixelSnap, RoundsAsTheLibraryDoes) {
+  render::SetHeadlessTargetForTest(2700, 1420);
+  SetLogicalResolution(1350, 710);  // two pixels a unit
+  for (double x : {0.0, 0.25, -0.25, 0.75, -0.75, 1.2, 2.2499999999, 2.25, 337.5, -337.75, 1e17, -1e17}) {
+    EXPECT_EQ(render::SnapX(x), std::round(x * 2) / 2) << x;
+    EXPECT_EQ(render::SnapY(x), std::round(x * 2) / 2) << x;
+  }
+  render::SetHeadlessTargetForTest(0, 0);
 }
 
 }  // namespace
