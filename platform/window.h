@@ -11,7 +11,7 @@
 // and any SDL or GL type: callers see only these functions.
 #pragma once
 
-#include "identify/text.h"
+#include "base/text.h"
 
 namespace tarvolis {
 

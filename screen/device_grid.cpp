@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "base/text_keys.h"
 #include "core/mutexes.h"
 #include "core/shared_state.h"
 #include "core/user_lists.h"
 #include "identify/model_rules.h"
 #include "identify/os_codes.h"
 #include "identify/phrases.h"
-#include "identify/text_keys.h"
 #include "identify/vendor_tables.h"
 
 namespace tarvolis {

@@ -13,13 +13,13 @@
 #include <thread>
 #include <vector>
 
+#include "base/text_keys.h"
 #include "core/device_cache.h"
 #include "core/local_address.h"
 #include "core/mutexes.h"
 #include "core/shared_state.h"
 #include "identify/model_rules.h"
 #include "identify/port_rules.h"
-#include "identify/text_keys.h"
 #include "probes/engine_core.h"
 #include "probes/neighbours.h"
 #include "probes/port_scan.h"
