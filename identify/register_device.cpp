@@ -12,6 +12,7 @@
 #include "core/sound_and_layout.h"
 #include "core/ui_assets.h"
 #include "core/user_lists.h"
+#include "identify/device_types.h"
 #include "identify/host_product_rules.h"
 #include "identify/model_banner_rules.h"
 #include "identify/model_rules.h"
@@ -30,7 +31,7 @@ namespace tarvolis {
 namespace {
 
 constexpr int64_t kDeviceLimitWarningMs = 8000;
-constexpr int32_t kGatewayType = 20;
+constexpr int32_t kGatewayType = kTypeModem;
 
 Text JoinDesc(TextView a, TextView b) { return JoinDescription(a, b, u" - "); }
 
@@ -141,13 +142,13 @@ void UpdateSlot(int32_t s, TDeviceInfo& info, const Text& key, Observation& obs,
   ApplyHostProductRules(hostIn, hostOut);
 
   if (ruleOs > 0) d.DeviceOsAssigned[s] = MergeOsCode(d.DeviceOsAssigned[s], ruleOs);
-  if (hostOut.pcWordsFound) d.DeviceOsAssigned[s] = 9;
+  if (hostOut.pcWordsFound) d.DeviceOsAssigned[s] = kOsWindows;
   if (info.os > 0) d.DeviceOsScan[s] = MergeOsCode(d.DeviceOsScan[s], info.os);
   d.DeviceOsFinal[s] = ShownOs(d.DeviceOsAssigned[s], d.DeviceOsScan[s]);
-  if (hostOut.pcWordsFound) d.DeviceOsFinal[s] = 9;
+  if (hostOut.pcWordsFound) d.DeviceOsFinal[s] = kOsWindows;
 
   if (Contains(Upper(d.DeviceProbeNames[s]), u"ARMV7") && Contains(vendorUpper, u"GOOGLE")) {
-    d.DeviceType[s] = 25;
+    d.DeviceType[s] = kTypeChromecast;
     pending = MergeUniqueList(pending, u"Google Chromecast ");
     TrustListAdd(DeviceKey(d.DeviceMac[s], d.DeviceHostNames[s]));
   }
@@ -161,7 +162,7 @@ void UpdateSlot(int32_t s, TDeviceInfo& info, const Text& key, Observation& obs,
     d.DeviceDescription[s] = RemoveDashItem(d.DeviceDescription[s], u"Desktop/Laptop PC");
     d.DeviceDescription[s] = RemoveDashItem(d.DeviceDescription[s], u"PC fisso/Desktop");
     pending = MergeUniqueList(pending, board + u" ");
-    d.DeviceType[s] = 36;
+    d.DeviceType[s] = kTypeDesktop;
   }
   if (Contains(vendorUpper, u"JIANGSU"))
     pending = MergeUniqueList(pending, u"Scheda rete WIFI altamente integrata (CPU ATOM) ");
@@ -198,8 +199,8 @@ void UpdateSlot(int32_t s, TDeviceInfo& info, const Text& key, Observation& obs,
   if (s < count) ApplyOldDlinkCamRule(s, d.DevicePorts[s]);
   ApplyLateVendorRules(s, vendor);
   if (s < count) ApplyZimaServerRule(s);
-  if (Contains(vendorUpper, u"NINTENDO")) d.DeviceType[s] = 76;
-  if (Contains(vendorUpper, u"SONY INTERACTIVE ENTERTAINMENT")) d.DeviceType[s] = 75;
+  if (Contains(vendorUpper, u"NINTENDO")) d.DeviceType[s] = kTypeNintendo;
+  if (Contains(vendorUpper, u"SONY INTERACTIVE ENTERTAINMENT")) d.DeviceType[s] = kTypePlayStation;
   if (s < count) {
     ApplyTpLinkBe3600Rule(s);
     ApplyAmazonFireTvRule(s);
@@ -322,8 +323,8 @@ void InsertSlot(TDeviceInfo& info, const Text& key, Observation& obs, int32_t al
   desc = SynologyDescription(vendor, d.DeviceModel[n], d.DeviceProbeNames[n], desc);
   d.DeviceDescriptionShown[n] = !desc.empty() ? desc : d.DeviceRuleDescription[n];
 
-  if (Contains(vendorUpper, u"NINTENDO")) d.DeviceType[n] = 76;
-  if (Contains(vendorUpper, u"SONY INTERACTIVE ENTERTAINMENT")) d.DeviceType[n] = 75;
+  if (Contains(vendorUpper, u"NINTENDO")) d.DeviceType[n] = kTypeNintendo;
+  if (Contains(vendorUpper, u"SONY INTERACTIVE ENTERTAINMENT")) d.DeviceType[n] = kTypePlayStation;
   ApplyTpLinkExtenderRule(n);
   if (Contains(vendorUpper, u"GIGASET")) ApplyGigasetRule(n);
   if (vendor == u"BSH HAUSGER") ApplyDishwasherRule(n);
@@ -352,8 +353,8 @@ void InsertSlot(TDeviceInfo& info, const Text& key, Observation& obs, int32_t al
     d.DeviceState[n] = kDeviceGateway;
     d.DeviceType[n] = kGatewayType;
     g.GatewaySlot = n;
-    d.DeviceOsAssigned[n] = 6;
-    d.DeviceOsFinal[n] = PreferDistroOs(6, d.DeviceOsScan[n]);
+    d.DeviceOsAssigned[n] = kOsLinux;
+    d.DeviceOsFinal[n] = PreferDistroOs(kOsLinux, d.DeviceOsScan[n]);
     g.GatewayHostNames = d.DeviceHostNames[n];
     TrustListAdd(storeKey);
   } else if (EndsWith(ip, u".0.1")) {

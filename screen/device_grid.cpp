@@ -6,6 +6,7 @@
 #include "core/mutexes.h"
 #include "core/shared_state.h"
 #include "core/user_lists.h"
+#include "identify/device_types.h"
 #include "identify/model_rules.h"
 #include "identify/os_codes.h"
 #include "identify/phrases.h"
@@ -109,7 +110,7 @@ void TakeFrameCopy(FrameCopy& c) {
       c.description[i] = kSecondNasDescription;
     }
     if (t.DeviceType[i] <= 19 && Contains(Upper(c.probeNames[i]), u"UBUNTU")) {
-      t.DeviceType[i] = 4;
+      t.DeviceType[i] = kTypePc;
       c.icon[i] = overridden ? overrideCode : 4;
     }
     c.customName[i] = CustomNameFor(c.mac[i], c.hostNames[i]);
