@@ -148,8 +148,8 @@ constexpr VendorRule kChinaGenericRule{{u"CHINA"}, nullptr, {u"SHENZHEN"}, nullp
                                        u"dispositivo generico cinese ", kTypeChinese, kOsNone,
                                        Hint::kNone, false, Special::kNone};
 
-constexpr Hint L = Hint::kLaptop;
-constexpr Hint D = Hint::kDesktop;
+constexpr Hint kLaptop = Hint::kLaptop;
+constexpr Hint kDesktop = Hint::kDesktop;
 
 // In the order they are tested; a later match overwrites type and OS, phrases accumulate.
 constexpr VendorRule kVendorRules[] = {
@@ -158,8 +158,8 @@ constexpr VendorRule kVendorRules[] = {
     Rule(u"DELL", u"Computer DELL (probabile laptop)  ", kTypePc),
     Rule(u"HON HAI", u"Possibile stampante di rete o vecchio laptop", kTypePrinter),
     Rule(u"LITEON", u"Modulo wireless per notebook ", kTypeLaptop),
-    Rule(u"COMPAL", u"probabile modulo wireless per notebook ", kTypeLaptop, kOsNone, L),
-    Rule(u"QUANTA", u"scheda madre Quanta (solitamente Acer) ", kTypeLaptop, kOsNone, L),
+    Rule(u"COMPAL", u"probabile modulo wireless per notebook ", kTypeLaptop, kOsNone, kLaptop),
+    Rule(u"QUANTA", u"scheda madre Quanta (solitamente Acer) ", kTypeLaptop, kOsNone, kLaptop),
     Named(Rule(u"VIVO MOBILE", u"Smartphone VIVO ", kTypeSmartphone, kOsAndroid), "vivo"),
     kGoogleOsRule,
     Rule(u"SAMSUNG", u"Dispositivo Samsung ", kTypeMultiProductBrand, kOsAndroidLinux),
@@ -171,20 +171,23 @@ constexpr VendorRule kVendorRules[] = {
     Rule(u"Hangzhou BroadLink Technology", u"Dispositivo domotico IRDA ", kTypeMultiProductBrand),
     Rule(u"SJIT CO", u"Possibile condizionatore ", kTypeAirConditioner),
     kGigabyteRule,
-    Rule(u"ASROCK", u"PC fisso con scheda madre ASRock ", kTypeDesktop, kOsWindowsOrLinux, D),
-    Rule(u"MICRO-STAR", u"PC con scheda madre MSI ", kTypeDesktop, kOsWindowsOrLinux, D),
-    Rule(u"ELITEGROUP", u"PC fisso con scheda madre ECS ", kTypeDesktop, kOsWindowsOrLinux, D),
-    Rule(u"BIOSTAR", u"PC fisso con scheda madre BIOSTAR ", kTypeDesktop, kOsWindowsOrLinux, D),
+    Rule(u"ASROCK", u"PC fisso con scheda madre ASRock ", kTypeDesktop, kOsWindowsOrLinux,
+         kDesktop),
+    Rule(u"MICRO-STAR", u"PC con scheda madre MSI ", kTypeDesktop, kOsWindowsOrLinux, kDesktop),
+    Rule(u"ELITEGROUP", u"PC fisso con scheda madre ECS ", kTypeDesktop, kOsWindowsOrLinux,
+         kDesktop),
+    Rule(u"BIOSTAR", u"PC fisso con scheda madre BIOSTAR ", kTypeDesktop, kOsWindowsOrLinux,
+         kDesktop),
     Rule(u"GIGASET", u"Probabile telefono wireless Gigaset ", kTypeCordlessPhone,
          kOsMicrocontroller),
     Rule(u"HUAWEI", u"Dispositivo Hauwei ", kTypeMultiProductBrand),
     Rule(u"VANTIVA", u"Modem Technicolor(TELECOM) ", kTypeMultiProductBrand),
     Rule(u"AVM AUDIOVISUELLES", u"Modem FritzBox ", kTypeMultiProductBrand),
     Rule(u"JIANGSU", u"Scheda rete WIFI altamente integrata (CPU ATOM) ", kTypeIntegratedNetChip,
-         kOsWindowsOrLinux, L),
+         kOsWindowsOrLinux, kLaptop),
     Rule(u"HEFEI", u"Scheda rete ETH altamente integrata (CPU ATOM) ", kTypeIntegratedNetChip,
-         kOsWindowsOrLinux, L),
-    Rule(u"10GTEK", u"Scheda ethernet high-end ", kTypeDesktop, kOsNone, D),
+         kOsWindowsOrLinux, kLaptop),
+    Rule(u"10GTEK", u"Scheda ethernet high-end ", kTypeDesktop, kOsNone, kDesktop),
     Rule(u"ESPRESSIF", u"ESP32 Smartswitch SONOFF [eWelink] ", kTypeSonoff, kOsMicrocontroller,
          Hint::kNone, true),
     Rule(u"FN-LINK", u"IP-CAM sorveglianza ", kTypeIpCamera),
@@ -208,11 +211,12 @@ constexpr VendorRule kVendorRules[] = {
     kGoogleFallbackRule,
     Guarded(When::kFallback, u"AMAZON", u"Dispositivo Alexa / Firestick ", kTypeAssistantOrStick),
     Rule(u"AZUREWAVE", u"Vecchio laptop ", kTypeLaptop, kOsWindowsOrLinux),
-    Rule(u"CHICONY", u"probabile vecchio laptop ", kTypeLaptop, kOsWindowsOrLinux, L),
+    Rule(u"CHICONY", u"probabile vecchio laptop ", kTypeLaptop, kOsWindowsOrLinux, kLaptop),
     Rule(u"MURATA", u"Possibile condizionatore d'aria ", kTypeAirConditioner),
     Rule(u"RASPBERRY", u"Raspberry Pi ", kTypeRaspberryPi),
     kMicrosoftRule,
-    Rule(u"CLOUD NETWORK", u"Wifi integrato, Laptop/NUC/console ", kTypeLaptopOrMiniPc, kOsNone, L),
+    Rule(u"CLOUD NETWORK", u"Wifi integrato, Laptop/NUC/console ", kTypeLaptopOrMiniPc, kOsNone,
+         kLaptop),
     Guarded(When::kFallback, u"TENDA", u"possibile repeater/ipcam ", kTypeRepeaterOrCamera),
     Guarded(When::kTypeLe20, u"NETGEAR", u"possibile repeater ", kTypeRangeExtender),
     Guarded(When::kFallback, u"MERCUSYS", u"possibile repeater/ipcam ", kTypeRepeaterOrCamera),
