@@ -439,11 +439,11 @@ void ApplyModelLists(const Run& r, TextView text, const ModelList (&lists)[N]) {
 
 void ApplyBrandRules(const Run& r) {
   if (r.VendorHas(u"EXPRESSIF") || r.VendorHas(u"ESPRESSIF") || r.HostHas(u"SONOFF")) {
-    r.AssignOsWhenNone(3);
+    r.AssignOsWhenNone(kOsMicrocontroller);
     ApplyModelLists(r, r.hosts(), kSonoffLists);
   }
   if (r.VendorHas(u"TP-LINK")) {
-    r.AssignOsWhenNone(3);
+    r.AssignOsWhenNone(kOsMicrocontroller);
     const Text text = r.hosts() + u" " + Upper(r.d.DeviceModel[r.s]) + u" " + Upper(r.in.model);
     ApplyModelLists(r, text, kTpLinkLists);
   }
@@ -452,7 +452,7 @@ void ApplyBrandRules(const Run& r) {
 void ApplyTuyaAndWifiWords(const Run& r) {
   const bool tuya = r.VendorHas(u"TUYA");
   if (tuya) {
-    r.AssignOsWhenNone(3);
+    r.AssignOsWhenNone(kOsMicrocontroller);
     if (r.HostHas(u"SWITCHBOT")) {
       r.Type() = kTypeIpCamera;
       r.Add(u"IP-CAM Tuya ");
@@ -464,7 +464,7 @@ void ApplyTuyaAndWifiWords(const Run& r) {
   if (tuya) {
     rule = JoinDescription(rule, u"apparecchio domotica [Smart Life]", u" - ");
     if (r.Type() <= 19) r.Type() = kTypeHomeAutomation;
-    r.AssignOsWhenNone(3);
+    r.AssignOsWhenNone(kOsMicrocontroller);
   }
 }
 
@@ -516,7 +516,7 @@ void CorrectFireOs(const Run& r) {
   r.Remove(u"FireTv Amazon");
   r.d.DeviceDescriptionShown[r.s] = StripCategoryWords(r.d.DeviceDescription[r.s]);
   if (r.Type() == kTypeFireTv) r.Type() = r.HostHas(u"TV") ? kTypeTv : kTypeMultiProductBrand;
-  const int32_t replacement = r.HostHas(u"ANDROID") ? 1 : 2;
+  const int32_t replacement = r.HostHas(u"ANDROID") ? kOsAndroid : kOsAndroidLinux;
   for (int32_t* os : {r.out.ruleOs, &r.d.DeviceOsAssigned[r.s], &r.d.DeviceOsScan[r.s],
                       r.out.probedOs})
     if (*os == kOsFireOs) *os = replacement;

@@ -58,7 +58,7 @@ bool IsTimeCapsuleText(TextView upper) {
   return Contains(upper, u"TIMECAPSULE") || Contains(upper, u"TIME CAPSULE");
 }
 
-bool IsDistroCode(int32_t os) { return os >= 17 && os <= 23; }
+bool IsDistroCode(int32_t os) { return os >= kOsLinuxEmbedded && os <= kOsFedora; }
 
 bool IsTableSlot(int32_t slot) { return slot >= 0 && slot < MaxDevices; }
 
@@ -104,10 +104,10 @@ Text RenameTimeCapsule(TextView list, TextView hostNames) {
 
 int32_t TypeFromModel(TextView text, int32_t type) {
   const Text u = Upper(AnnotateHttpServer(text));
-  if (ContainsAny(u, {u"MAC MINI", u"MACMINI"})) return 37;
-  if (ContainsAny(u, {u"MACBOOKPRO", u"MACBOOKAIR", u"MACBOOK"})) return 38;
-  if (Contains(u, u"CHROMECAST")) return 25;
-  if (Contains(u, u"TP-LINK HTTPD/1.0")) return 50;
+  if (ContainsAny(u, {u"MAC MINI", u"MACMINI"})) return kTypeMacMini;
+  if (ContainsAny(u, {u"MACBOOKPRO", u"MACBOOKAIR", u"MACBOOK"})) return kTypeLaptop;
+  if (Contains(u, u"CHROMECAST")) return kTypeChromecast;
+  if (Contains(u, u"TP-LINK HTTPD/1.0")) return kTypeRangeExtender;
   return type;
 }
 
@@ -125,20 +125,21 @@ bool HasArchLinuxWord(TextView text) {
 
 int32_t OsFromModel(TextView text, int32_t os) {
   const Text u = UpperTrim(text);
-  if (Contains(u, u"DEBIAN")) return 19;
-  if (Contains(u, u"UBUNTU")) return 21;
-  if (Contains(u, u"FEDORA")) return 23;
-  if (HasArchLinuxWord(u)) return 20;
-  if (Contains(u, u"MINT")) return 22;
-  if (ContainsAny(u, {u"MACBOOKPRO", u"MACBOOKAIR", u"MACBOOK", u"IMAC", u"MACMINI"})) return 7;
+  if (Contains(u, u"DEBIAN")) return kOsDebian;
+  if (Contains(u, u"UBUNTU")) return kOsUbuntu;
+  if (Contains(u, u"FEDORA")) return kOsFedora;
+  if (HasArchLinuxWord(u)) return kOsArch;
+  if (Contains(u, u"MINT")) return kOsMint;
+  if (ContainsAny(u, {u"MACBOOKPRO", u"MACBOOKAIR", u"MACBOOK", u"IMAC", u"MACMINI"}))
+    return kOsMacos;
   return os;
 }
 
 int32_t TypeFromCastName(TextView banner, int32_t type) {
   const Text u = Upper(banner);
-  if (ContainsAny(u, {u"GOOGLE CAST", u"ANDROID TV"})) return 25;
-  if (Contains(u, u"NEST HUB")) return 63;
-  if (Contains(u, u"HOME MINI")) return 62;
+  if (ContainsAny(u, {u"GOOGLE CAST", u"ANDROID TV"})) return kTypeChromecast;
+  if (Contains(u, u"NEST HUB")) return kTypeNestHub;
+  if (Contains(u, u"HOME MINI")) return kTypeHomeMini;
   return type;
 }
 

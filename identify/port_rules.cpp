@@ -279,7 +279,8 @@ void ApplyAndroidPort6100Rule(int32_t s) {
   d.DeviceType[s] = kTypeSmartphone;
   JoinPhrase(d, s, u"Possibile smartphone Android [porta 6100]");
   d.DeviceOsAssigned[s] = kOsAndroid;
-  if (d.DeviceOsScan[s] < 2 || d.DeviceOsScan[s] == kOsAndroidOrIos) d.DeviceOsScan[s] = kOsAndroid;
+  if (d.DeviceOsScan[s] < kOsAndroidLinux || d.DeviceOsScan[s] == kOsAndroidOrIos)
+    d.DeviceOsScan[s] = kOsAndroid;
   d.DeviceOsFinal[s] = kOsAndroid;
 }
 

@@ -105,11 +105,11 @@ void UpdateSlot(int32_t s, TDeviceInfo& info, const Text& key, Observation& obs,
     if (EndsWith(ip, u".1.1") || EndsWith(ip, u".254")) {
       int32_t& assigned = d.DeviceOsAssigned[s];
       const int32_t scan = d.DeviceOsScan[s];
-      if (assigned == 6 || assigned == 14 || assigned < 1) {
-        assigned = 6;
-        d.DeviceOsFinal[s] = (scan >= 17 && scan <= 23) ? scan : 6;
-      } else if (assigned == 17 || assigned == 18) {
-        d.DeviceOsFinal[s] = (scan >= 19 && scan <= 23) ? scan : assigned;
+      if (assigned == kOsLinux || assigned == kOsAndroidOrIos || assigned < kOsAndroid) {
+        assigned = kOsLinux;
+        d.DeviceOsFinal[s] = (scan >= kOsLinuxEmbedded && scan <= kOsFedora) ? scan : kOsLinux;
+      } else if (assigned == kOsLinuxEmbedded || assigned == kOsLinuxNas) {
+        d.DeviceOsFinal[s] = (scan >= kOsDebian && scan <= kOsFedora) ? scan : assigned;
       } else {
         d.DeviceOsFinal[s] = assigned;
       }
@@ -266,13 +266,14 @@ void InsertSlot(TDeviceInfo& info, const Text& key, Observation& obs, int32_t al
     d.DeviceHttpServer[n] = MergeUniqueList(d.DeviceHttpServer[n], info.httpServer);
     t = TypeFromCastName(info.httpServer, t);
     const Text banner = Upper(info.httpServer);
-    if (Contains(banner, u"LINUX") && !Contains(banner, u"ANDROID") && !(a >= 17 && a <= 23)) {
-      a = 6;
-      c = 6;
+    if (Contains(banner, u"LINUX") && !Contains(banner, u"ANDROID") &&
+        !(a >= kOsLinuxEmbedded && a <= kOsFedora)) {
+      a = kOsLinux;
+      c = kOsLinux;
     }
     if (Contains(banner, u"MICROSOFT-IIS")) {
-      a = 9;
-      c = 9;
+      a = kOsWindows;
+      c = kOsWindows;
     }
   }
 
@@ -290,7 +291,7 @@ void InsertSlot(TDeviceInfo& info, const Text& key, Observation& obs, int32_t al
     desc = RemoveDashItem(desc, u"Desktop/Laptop PC");
     desc = RemoveDashItem(desc, u"PC fisso/Desktop");
     desc = JoinDesc(desc, board);
-    t = 36;
+    t = kTypeDesktop;
   }
   if (Contains(vendorUpper, u"JIANGSU"))
     desc = JoinDesc(desc, u"Scheda rete WIFI altamente integrata (CPU ATOM)");
@@ -298,19 +299,19 @@ void InsertSlot(TDeviceInfo& info, const Text& key, Observation& obs, int32_t al
     desc = JoinDesc(desc, u"Scheda rete ETH altamente integrata (CPU ATOM)");
   if (Contains(vendorUpper, u"REALTEK")) {
     desc = JoinDesc(desc, u"Desktop/Laptop PC");
-    t = 4;
+    t = kTypePc;
   }
   if (Contains(vendorUpper, u"CHONGQING FUGUI")) {
     for (const char16_t* item : {u"Desktop/Laptop PC", u"PC fisso/Desktop", u"PC fisso Windows",
                                  u"Scheda di rete ETH su PC fisso HP"})
       desc = RemoveDashItem(desc, item);
     desc = JoinDesc(desc, u"Vecchio laptop HP/ASUS");
-    t = 38;
+    t = kTypeLaptop;
   }
   if (IsZimaTimeMachine(d.DeviceHostNames[n], d.DeviceModel[n], d.DeviceProbeNames[n]) &&
       !IsZimaRealServer(d.DeviceIp[n], d.DeviceHostNames[n], d.DevicePorts[n])) {
     desc = u"Macchina virtuale";
-    t = 33;
+    t = kTypeVirtualMachine;
   }
 
   d.DeviceType[n] = t;
