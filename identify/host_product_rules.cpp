@@ -9,7 +9,9 @@
 #include "core/device_keys.h"
 #include "core/device_table.h"
 #include "core/user_lists.h"
+#include "identify/device_types.h"
 #include "identify/model_rules.h"
+#include "identify/os_codes.h"
 #include "identify/phrases.h"
 #include "identify/register_device.h"
 #include "identify/vendor_tables.h"
@@ -73,92 +75,96 @@ constexpr HostRule Trusted(HostRule r) {
 }
 
 constexpr HostRule kFireTvRule{{u"AFT", u"FIRETV", u"FIRE TV", u"FIREOS", u"FIRE OS"}, nullptr,
-                               u"AMAZON", Cond::kNone, Gate::kAlways, 41, u"FireTv Amazon ", 13,
-                               true, Special::kNone};
-constexpr HostRule kWasherRule{{u"WASHER"}, u"DISHWASHER", nullptr, Cond::kNone, Gate::kAlways, 42,
-                               u"Lavatrice smart ", 0, false, Special::kNone};
+                               u"AMAZON", Cond::kNone, Gate::kAlways, kTypeFireTv,
+                               u"FireTv Amazon ", kOsFireOs, true, Special::kNone};
+constexpr HostRule kWasherRule{{u"WASHER"}, u"DISHWASHER", nullptr, Cond::kNone, Gate::kAlways,
+                               kTypeWasher, u"Lavatrice smart ", kOsNone, false, Special::kNone};
 
 // Host keyword rules in their order; each row is tested on its own unless chained with kElse.
 constexpr HostRule kHostRules[] = {
-    Marked(Host(u"MODEM", 20, u"Modem/Router ", 6), Special::kModem),
-    Host(u"RK3308", 9, u"CPU dedicata alla robotica "),
-    Host(u"LAVATRICE", 42, u"Lavatrice "),
-    Host(u"FRIGORIFERO", 43, u"Frigorifero "),
-    Host(u"LAVASTOVIGLIE", 40, u"Lavastoviglie "),
-    Host(u"CONDIZIONATORE", 44, u"Condizionatore "),
-    Host(u"SWEEPER", 24, u"Aspirapolvere Robot ", 6),
-    Host(u"VACUUM", 24, u"Aspirapolvere Robot ", 6),
-    Host(u"BATOCERA", 79, u"Retrogaming Console ", 6),
-    Host(u"EPSON", 78, u"Stampante di rete Epson ", 6),
-    Host(u"CANON", 78, u"Stampante di rete Canon ", 6),
-    Host(u"SLZB-06", 68, u"HUB Zigbee SLZB-06 ETH/WIFI ", 6),
-    With(Host(u"SLZB-", 68, u"Probabile HUB ETH/WIFI Zigbee ", 6), Cond::kElse),
+    Marked(Host(u"MODEM", kTypeModem, u"Modem/Router ", kOsLinux), Special::kModem),
+    Host(u"RK3308", kTypeEmbeddedLinux, u"CPU dedicata alla robotica "),
+    Host(u"LAVATRICE", kTypeWasher, u"Lavatrice "),
+    Host(u"FRIGORIFERO", kTypeFridge, u"Frigorifero "),
+    Host(u"LAVASTOVIGLIE", kTypeDishwasher, u"Lavastoviglie "),
+    Host(u"CONDIZIONATORE", kTypeAirConditioner, u"Condizionatore "),
+    Host(u"SWEEPER", kTypeRobotCleaner, u"Aspirapolvere Robot ", kOsLinux),
+    Host(u"VACUUM", kTypeRobotCleaner, u"Aspirapolvere Robot ", kOsLinux),
+    Host(u"BATOCERA", kTypeRetroConsole, u"Retrogaming Console ", kOsLinux),
+    Host(u"EPSON", kTypeEpsonCanonPrinter, u"Stampante di rete Epson ", kOsLinux),
+    Host(u"CANON", kTypeEpsonCanonPrinter, u"Stampante di rete Canon ", kOsLinux),
+    Host(u"SLZB-06", kTypeZigbeeHub, u"HUB Zigbee SLZB-06 ETH/WIFI ", kOsLinux),
+    With(Host(u"SLZB-", kTypeZigbeeHub, u"Probabile HUB ETH/WIFI Zigbee ", kOsLinux), Cond::kElse),
     kWasherRule,
-    Host(u"DISHWASHER", 40, u"Lavastoviglie "),
-    Host(u"DRYER", 42, u"Asciugatrice smart "),
-    Host(u"PLUG", 58, u"Presa domotica "),
+    Host(u"DISHWASHER", kTypeDishwasher, u"Lavastoviglie "),
+    Host(u"DRYER", kTypeWasher, u"Asciugatrice smart "),
+    Host(u"PLUG", kTypeSmartPlug, u"Presa domotica "),
     kFireTvRule,
-    With(Marked(Host(nullptr, 21, u"Amazon Echo / Alexa "), Special::kEcho), Cond::kElse),
-    Trusted(Host(u"CHROMECAST", 25, u"Google Chromecast ")),
-    Host(u"CHROMEBOOK", 38, u"Google Chromebook ", 4),
-    With(Host(u"CHROME", 38, u"Google Chromebook ", 4), Cond::kTypeBelow21),
-    With(Host(u"VIVO-", 22, u"Vivo smartphone ", 1), Cond::kTypeBelow21),
-    With(Host(u"HUAWEI-P", 22, u"Huawei smartphone serie P. ", 1), Cond::kTypeBelow21),
-    Host(u"NINTENDO", 76, u"Console Nintendo ", 2),
-    Host(u"A0001", 22, u"probabile smartphone OnePlus 1 ", 1),
-    Host(u"T20S", 29, u"Possibile tablet Doogee ", 1),
-    Host(u"GOOGLE-HUB", 63, u"Google Home HUB ", 1),
-    Host(u"INTERCOM", 82, u"Dispositivo di comunicazione audio "),
-    Marked(Host(nullptr, 22, nullptr, 1), Special::kXiaomi),
-    With(Marked(Host(u"REDMI", 22, nullptr, 1), Special::kRedmi), Cond::kElse),
-    Host(u"ROBOT", 24, u"probabile Robot aspirapolvere "),
-    Host(u"MAC MINI", 37, u"Apple Mac Mini ", 7),
-    Host(u"MAC-MINI", 37, u"Apple Mac Mini ", 7),
-    With(Host(u"TV", 28, u"Televisore smart "), Cond::kNotAmazonFireTv),
-    Host(u"APPLE TV", 84, u"Box Apple TV", 5),
-    Host(u"REPEATER", 50, u"repeater "),
-    Host(u"WEBOS", 28, u"Televisore smart LG ", 8),
-    Host(u"PURIFIER", 54, u"Purificatore aria "),
-    Host(u"RMPRO", 53, u"Interfaccia infrarossi "),
-    Gated(Host(u"GATEWAY", 56, u"Gateway "), Gate::kTypeNot20),
-    Host(u"DCS-", 30, u"IP-CAM D-Link "),
-    Host(u"EZVIZ", 30, u"IP-CAM Ezviz "),
-    Host(u"CAM-", 65, u"probabile IP-CAM ", 6),
-    Host(u"PRESA", 58, u"Presa smart "),
-    Host(u"ROUTER", 70, u"Router/Accesspoint ", 6),
-    Host(u"LUCE", 64, u"Lampada "),
-    Host(u"LAMPADA", 64, u"Lampada "),
-    Host(u"SONOFF-MINI", 85, u"interruttore SONOff mini "),
-    Host(u"BULB", 64, u"Lampadina Smart "),
-    Host(u"SWITCHBOT-HUBMINI", 86, u"HUB Zigbee "),
-    With(Host(u"SWITCHBOT-COLOR", 64, u"Lampadina Smart "), Cond::kElse),
-    With(Host(u"SWITCHBOT", 83, u"Automatismo elettromeccanico "), Cond::kElse),
-    With(Gated(Host(u"COLOR", 80, u"Possibile dispositivo illuminazione "), Gate::kTypeLe1),
+    With(Marked(Host(nullptr, kTypeEcho, u"Amazon Echo / Alexa "), Special::kEcho), Cond::kElse),
+    Trusted(Host(u"CHROMECAST", kTypeChromecast, u"Google Chromecast ")),
+    Host(u"CHROMEBOOK", kTypeLaptop, u"Google Chromebook ", kOsChromeOs),
+    With(Host(u"CHROME", kTypeLaptop, u"Google Chromebook ", kOsChromeOs), Cond::kTypeBelow21),
+    With(Host(u"VIVO-", kTypeSmartphone, u"Vivo smartphone ", kOsAndroid), Cond::kTypeBelow21),
+    With(Host(u"HUAWEI-P", kTypeSmartphone, u"Huawei smartphone serie P. ", kOsAndroid),
+         Cond::kTypeBelow21),
+    Host(u"NINTENDO", kTypeNintendo, u"Console Nintendo ", kOsAndroidLinux),
+    Host(u"A0001", kTypeSmartphone, u"probabile smartphone OnePlus 1 ", kOsAndroid),
+    Host(u"T20S", kTypeTablet, u"Possibile tablet Doogee ", kOsAndroid),
+    Host(u"GOOGLE-HUB", kTypeNestHub, u"Google Home HUB ", kOsAndroid),
+    Host(u"INTERCOM", kTypeDoorbell, u"Dispositivo di comunicazione audio "),
+    Marked(Host(nullptr, kTypeSmartphone, nullptr, kOsAndroid), Special::kXiaomi),
+    With(Marked(Host(u"REDMI", kTypeSmartphone, nullptr, kOsAndroid), Special::kRedmi),
          Cond::kElse),
-    Marked(Host(u"BMS", 9, nullptr, 25), Special::kBms),
-    Host(u"RLXLINUX", 56, u"Gateway Aqara "),
-    Marked(Host(u"ANDROID", 0, nullptr, 1), Special::kAndroid),
+    Host(u"ROBOT", kTypeRobotCleaner, u"probabile Robot aspirapolvere "),
+    Host(u"MAC MINI", kTypeMacMini, u"Apple Mac Mini ", kOsMacos),
+    Host(u"MAC-MINI", kTypeMacMini, u"Apple Mac Mini ", kOsMacos),
+    With(Host(u"TV", kTypeTv, u"Televisore smart "), Cond::kNotAmazonFireTv),
+    Host(u"APPLE TV", kTypeAppleTv, u"Box Apple TV", kOsIos),
+    Host(u"REPEATER", kTypeRangeExtender, u"repeater "),
+    Host(u"WEBOS", kTypeTv, u"Televisore smart LG ", kOsWebOs),
+    Host(u"PURIFIER", kTypeAirPurifier, u"Purificatore aria "),
+    Host(u"RMPRO", kTypeInfrared, u"Interfaccia infrarossi "),
+    Gated(Host(u"GATEWAY", kTypeSmartHomeGateway, u"Gateway "), Gate::kTypeNot20),
+    Host(u"DCS-", kTypeIpCamera, u"IP-CAM D-Link "),
+    Host(u"EZVIZ", kTypeIpCamera, u"IP-CAM Ezviz "),
+    Host(u"CAM-", kTypeWebcam, u"probabile IP-CAM ", kOsLinux),
+    Host(u"PRESA", kTypeSmartPlug, u"Presa smart "),
+    Host(u"ROUTER", kTypeAccessPoint, u"Router/Accesspoint ", kOsLinux),
+    Host(u"LUCE", kTypeLamp, u"Lampada "),
+    Host(u"LAMPADA", kTypeLamp, u"Lampada "),
+    Host(u"SONOFF-MINI", kTypeSonoffMini, u"interruttore SONOff mini "),
+    Host(u"BULB", kTypeLamp, u"Lampadina Smart "),
+    Host(u"SWITCHBOT-HUBMINI", kTypeSmartHomeHub, u"HUB Zigbee "),
+    With(Host(u"SWITCHBOT-COLOR", kTypeLamp, u"Lampadina Smart "), Cond::kElse),
+    With(Host(u"SWITCHBOT", kTypeButtonPusher, u"Automatismo elettromeccanico "), Cond::kElse),
+    With(Gated(Host(u"COLOR", kTypeLedLighting, u"Possibile dispositivo illuminazione "),
+               Gate::kTypeLe1),
+         Cond::kElse),
+    Marked(Host(u"BMS", kTypeEmbeddedLinux, nullptr, kOsArduino), Special::kBms),
+    Host(u"RLXLINUX", kTypeSmartHomeGateway, u"Gateway Aqara "),
+    Marked(Host(u"ANDROID", kTypeNone, nullptr, kOsAndroid), Special::kAndroid),
 };
 static_assert(std::size(kHostRules) == 57);
 
 constexpr HostRule kSamsungWatchRule{{u"WATCH"}, nullptr, u"SAMSUNG", Cond::kNone, Gate::kTypeLe20,
-                                     39, u"Smartwatch Samsung ", 11, false, Special::kNone};
+                                     kTypeSmartwatch, u"Smartwatch Samsung ", kOsWearOs, false,
+                                     Special::kNone};
 
 // Phone, watch and Apple words, after the Samsung phone codes.
 constexpr HostRule kPhoneWords[] = {
-    Host(u"_A3690", 0, u"tablet Lenovo "),
-    Host(u"VIVO-", 0, u"smartphone VIVO", 1),
-    Gated(Host(u"GEARS3", 39, u"Smartwatch Samsung ", 12), Gate::kTypeLe20),
+    Host(u"_A3690", kTypeNone, u"tablet Lenovo "),
+    Host(u"VIVO-", kTypeNone, u"smartphone VIVO", kOsAndroid),
+    Gated(Host(u"GEARS3", kTypeSmartwatch, u"Smartwatch Samsung ", kOsTizen), Gate::kTypeLe20),
     kSamsungWatchRule,
-    Host(u"PIXEL", 0, u"smartphone Google", 1),
-    Host(u"ONEPLUS", 0, u"smartphone OnePlus ", 1),
-    Host(u"IPHONE", 0, u"smartphone Apple", 5),
-    Gated(Host(u"IMAC", 52, u"Apple iMac ", 7), Gate::kTypeLe20),
-    Gated(Host(u"MACMINI", 37, u"Apple Macmini ", 7), Gate::kTypeLe20),
-    Host(u"MAC MINI", 37, u"Apple Mac Mini ", 7),
-    Host(u"SHELLY", 49, u"Dispositivo Shelly "),
-    Host(u"SHELLYPLUS", 71, u"Dispositivo Shelly PLUS "),
-    Host(u"MONGOOSE", 58, u"[presa intelligentre] "),
+    Host(u"PIXEL", kTypeNone, u"smartphone Google", kOsAndroid),
+    Host(u"ONEPLUS", kTypeNone, u"smartphone OnePlus ", kOsAndroid),
+    Host(u"IPHONE", kTypeNone, u"smartphone Apple", kOsIos),
+    Gated(Host(u"IMAC", kTypeImac, u"Apple iMac ", kOsMacos), Gate::kTypeLe20),
+    Gated(Host(u"MACMINI", kTypeMacMini, u"Apple Macmini ", kOsMacos), Gate::kTypeLe20),
+    Host(u"MAC MINI", kTypeMacMini, u"Apple Mac Mini ", kOsMacos),
+    Host(u"SHELLY", kTypeShelly, u"Dispositivo Shelly "),
+    Host(u"SHELLYPLUS", kTypeShellyPlus, u"Dispositivo Shelly PLUS "),
+    Host(u"MONGOOSE", kTypeSmartPlug, u"[presa intelligentre] "),
 };
 static_assert(std::size(kPhoneWords) == 13);
 
@@ -172,13 +178,13 @@ struct PairRule {
 };
 
 constexpr PairRule kPairRules[] = {
-    {u"HON HAI", u"BROTHER", 34, u"Stampante Brother "},
-    {u"TENDA", u"IPC", 65, u"IP-CAM Tenda "},
-    {u"SHENZHEN", u"ANDROID", 29, u"Probabile tablet/smartphone cinese "},
-    {u"GOOGLE", u"MINI", 62, u"assistente Google Mini "},
-    {u"XIAOMI", u"CAMERA", 30, u"IP-CAM Xiaomi "},
-    {u"XIAOMI", u"ROBOT", 24, u"Robot aspirapolvere Xiaomi "},
-    {u"XIAOMI", u"GATEWAY", 56, u"Gateway Xiaomi "},
+    {u"HON HAI", u"BROTHER", kTypePrinter, u"Stampante Brother "},
+    {u"TENDA", u"IPC", kTypeWebcam, u"IP-CAM Tenda "},
+    {u"SHENZHEN", u"ANDROID", kTypeTablet, u"Probabile tablet/smartphone cinese "},
+    {u"GOOGLE", u"MINI", kTypeHomeMini, u"assistente Google Mini "},
+    {u"XIAOMI", u"CAMERA", kTypeIpCamera, u"IP-CAM Xiaomi "},
+    {u"XIAOMI", u"ROBOT", kTypeRobotCleaner, u"Robot aspirapolvere Xiaomi "},
+    {u"XIAOMI", u"GATEWAY", kTypeSmartHomeGateway, u"Gateway Xiaomi "},
 };
 static_assert(std::size(kPairRules) == 7);
 
@@ -193,23 +199,24 @@ struct ModelList {
 };
 
 constexpr ModelList kSonoffLists[] = {
-    {u"GK-200MP2-B|CAM-PAN-TILT|CAM PAN-TILT|CAM-SLIM|CAM SLIM|S-CAM", true, 30,
-     u"IP-CAM Sonoff ", 0},
+    {u"GK-200MP2-B|CAM-PAN-TILT|CAM PAN-TILT|CAM-SLIM|CAM SLIM|S-CAM", true, kTypeIpCamera,
+     u"IP-CAM Sonoff ", kOsNone},
     {u"S61STPF|S61STPB|S60TPF|S60TPG|S41STPB|S40-LITE|S40LITE|S31-LITE|S31LITE|S61|S60|S55|S41|S40|"
      u"S31|S26|S20|WS01",
-     true, 58, u"Presa smart Sonoff ", 0},
-    {u"L3-PRO|L3PRO|L3-|L2-|L1-", true, 80, u"Striscia LED Sonoff ", 0},
-    {u"B05-BL|B05|B02-BL|B02", true, 64, u"Lampadina smart Sonoff ", 0},
-    {u"ZBBRIDGE-U|ZBBRIDGE-P|ZBBRIDGE|RFBRIDGE|RF BRIDGE|IHOST", true, 86,
-     u"HUB domotico Sonoff ", 6},
-    {u"NSPANEL-PRO|NSPANEL PRO|NSPANEL", true, 81, u"Pannello domotico Sonoff ", 0},
-    {u"IFAN04|IFAN03|IFAN02", true, 55, u"Controller ventilatore Sonoff ", 0},
-    {u"SWV", false, 55, u"Valvola irrigazione smart Sonoff SWV ", 0},
+     true, kTypeSmartPlug, u"Presa smart Sonoff ", kOsNone},
+    {u"L3-PRO|L3PRO|L3-|L2-|L1-", true, kTypeLedLighting, u"Striscia LED Sonoff ", kOsNone},
+    {u"B05-BL|B05|B02-BL|B02", true, kTypeLamp, u"Lampadina smart Sonoff ", kOsNone},
+    {u"ZBBRIDGE-U|ZBBRIDGE-P|ZBBRIDGE|RFBRIDGE|RF BRIDGE|IHOST", true, kTypeSmartHomeHub,
+     u"HUB domotico Sonoff ", kOsLinux},
+    {u"NSPANEL-PRO|NSPANEL PRO|NSPANEL", true, kTypeSmartHomePanel, u"Pannello domotico Sonoff ",
+     kOsNone},
+    {u"IFAN04|IFAN03|IFAN02", true, kTypeSmartSwitch, u"Controller ventilatore Sonoff ", kOsNone},
+    {u"SWV", false, kTypeSmartSwitch, u"Valvola irrigazione smart Sonoff SWV ", kOsNone},
     {u"4CHPROR3|4CH-PRO-R3|4CHR3|DUALR3|DUALR2|BASICR4|BASICR3|BASICR2|MINI-RBS|MINIR4M|MINIR4|"
      u"MINIR3|MINIR2|MINI-D|POW-ELITE|POW ELITE|POW-ORIGIN|POW ORIGIN|POWR3|POWR2|TH-ELITE|"
      u"TH ELITE|TH-ORIGIN|TH ORIGIN|TH16|TH10|SPM-MAIN|SPM-4RELAY|SPM|ZBM5|M5-|TX-ULTIMATE|"
      u"TX ULTIMATE|TX-|T6-|T5-",
-     true, 55, u"Interruttore/Relè smart Sonoff ", 0},
+     true, kTypeSmartSwitch, u"Interruttore/Relè smart Sonoff ", kOsNone},
 };
 static_assert(std::size(kSonoffLists) == 9);
 
@@ -218,27 +225,29 @@ constexpr ModelList kTpLinkLists[] = {
      u"C420|C410|C401|C400|C325WB|C320WS|C310|C260|C250|C246D|C245D|C236|C232|C230|C225|C222|C220|"
      u"C21A|C216|C212|C211|C210|C206|C202|C201|C200C|C200|C125|C120|C113|C111|C110|C100|C630|C660|"
      u"TC47|TC44|TC43|TC41|TC40|TC73|TC72|TC71|TC70|TC65|TC60",
-     true, 87, u"IP-CAM Tapo ", 0},
-    {u"P316M|P304M|P306|P300", true, 88, u"Multipresa smart Tapo ", 0},
-    {u"P125M|P110M|P105A|P100M|P410M|P125|P115|P110|P105|P100|TP15|TP10", true, 58,
-     u"Presa smart Tapo ", 0},
-    {u"S200B|S220|S210|S515|S505|S500", true, 55, u"Interruttore domotico Tapo ", 0},
-    {u"L930|L920|L900", true, 80, u"Striscia LED Tapo ", 0},
-    {u"L630|L610", true, 73, u"Faretto smart Tapo ", 0},
-    {u"L535|L530|L520|L510", true, 64, u"Lampadina smart Tapo ", 0},
-    {u"H500|H200|H100", true, 86, u"HUB smart Tapo ", 0},
-    {u"T315|T310|T300|T110|T100", true, 60, u"Sensore smart Tapo ", 0},
-    {u"D235|D230|D225|D210|D130", true, 82, u"Campanello smart Tapo ", 0},
-    {u"RV30C|RV30|RV20|RV10", true, 24, u"Robot aspirapolvere Tapo ", 6},
-    {u"KE100", false, 67, u"Termostato smart Tapo KE100 ", 0},
+     true, kTypeTapoCamera, u"IP-CAM Tapo ", kOsNone},
+    {u"P316M|P304M|P306|P300", true, kTypePowerStrip, u"Multipresa smart Tapo ", kOsNone},
+    {u"P125M|P110M|P105A|P100M|P410M|P125|P115|P110|P105|P100|TP15|TP10", true, kTypeSmartPlug,
+     u"Presa smart Tapo ", kOsNone},
+    {u"S200B|S220|S210|S515|S505|S500", true, kTypeSmartSwitch, u"Interruttore domotico Tapo ",
+     kOsNone},
+    {u"L930|L920|L900", true, kTypeLedLighting, u"Striscia LED Tapo ", kOsNone},
+    {u"L630|L610", true, kTypeSpotlight, u"Faretto smart Tapo ", kOsNone},
+    {u"L535|L530|L520|L510", true, kTypeLamp, u"Lampadina smart Tapo ", kOsNone},
+    {u"H500|H200|H100", true, kTypeSmartHomeHub, u"HUB smart Tapo ", kOsNone},
+    {u"T315|T310|T300|T110|T100", true, kTypeSensor, u"Sensore smart Tapo ", kOsNone},
+    {u"D235|D230|D225|D210|D130", true, kTypeDoorbell, u"Campanello smart Tapo ", kOsNone},
+    {u"RV30C|RV30|RV20|RV10", true, kTypeRobotCleaner, u"Robot aspirapolvere Tapo ", kOsLinux},
+    {u"KE100", false, kTypeThermostat, u"Termostato smart Tapo KE100 ", kOsNone},
     {u"RE900XD|RE815XE|RE800BE|RE715X|RE705X|RE700X|RE655BE|RE650|RE605X|RE600X|RE590T|RE580D|"
      u"RE550|RE505X|RE500XD|RE500X|RE500|RE455|RE450|RE405BE|RE380D|RE365|RE360|RE355|RE350|RE330|"
      u"RE315|RE305|RE300|RE235BE|RE230|RE225BE|RE220BE|RE220|RE210|RE205|RE200|RE190",
-     true, 50, u"Range extender TP-Link ", 6},
-    {u"DECO", false, 70, u"Sistema Mesh TP-Link Deco ", 6},
-    {u"ARCHER", false, 70, u"Router/Access point TP-Link Archer ", 6},
-    {u"EAP", false, 70, u"Access point TP-Link Omada ", 6},
-    {u"TL-WPA|TL-PA", false, 50, u"Adattatore Powerline TP-Link ", 6},  // "TL-WPA", else "TL-PA"
+     true, kTypeRangeExtender, u"Range extender TP-Link ", kOsLinux},
+    {u"DECO", false, kTypeAccessPoint, u"Sistema Mesh TP-Link Deco ", kOsLinux},
+    {u"ARCHER", false, kTypeAccessPoint, u"Router/Access point TP-Link Archer ", kOsLinux},
+    {u"EAP", false, kTypeAccessPoint, u"Access point TP-Link Omada ", kOsLinux},
+    {u"TL-WPA|TL-PA", false, kTypeRangeExtender, u"Adattatore Powerline TP-Link ",
+     kOsLinux},  // "TL-WPA", else "TL-PA"
 };
 static_assert(std::size(kTpLinkLists) == 17);
 
@@ -294,7 +303,11 @@ struct DistroWord {
 };
 
 constexpr DistroWord kDistroWords[] = {
-    {u"UBUNTU", 21}, {u"FEDORA", 23}, {u"DEBIAN", 19}, {u"MINT", 22}, {nullptr, 20, HasArchLinuxWord},
+    {u"UBUNTU", kOsUbuntu},
+    {u"FEDORA", kOsFedora},
+    {u"DEBIAN", kOsDebian},
+    {u"MINT", kOsMint},
+    {nullptr, kOsArch, HasArchLinuxWord},
 };
 static_assert(std::size(kDistroWords) == 5);
 
@@ -359,7 +372,7 @@ bool GateHolds(const Run& r, Gate gate) {
     case Gate::kAlways: return true;
     case Gate::kTypeLe20: return r.Type() <= 20;
     case Gate::kTypeLe1: return r.Type() <= 1;
-    case Gate::kTypeNot20: return r.Type() != 20;
+    case Gate::kTypeNot20: return r.Type() != kTypeModem;
   }
   return false;
 }
@@ -384,8 +397,8 @@ void ApplyRule(const Run& r, const HostRule& rule) {
                                 : u"possibile Circuito controllo batteria ");
       break;
     case Special::kAndroid:
-      if (r.Type() == 8) {
-        r.Type() = 89;
+      if (r.Type() == kTypeAsusPcOrTablet) {
+        r.Type() = kTypeProbableTablet;
         r.Add(u"Probabile tablet ");
       }
       if (r.VendorHas(u"ASUSTEK")) r.Add(u"tablet ASUS ");
@@ -426,11 +439,11 @@ void ApplyModelLists(const Run& r, TextView text, const ModelList (&lists)[N]) {
 
 void ApplyBrandRules(const Run& r) {
   if (r.VendorHas(u"EXPRESSIF") || r.VendorHas(u"ESPRESSIF") || r.HostHas(u"SONOFF")) {
-    r.AssignOsWhenNone(3);
+    r.AssignOsWhenNone(kOsMicrocontroller);
     ApplyModelLists(r, r.hosts(), kSonoffLists);
   }
   if (r.VendorHas(u"TP-LINK")) {
-    r.AssignOsWhenNone(3);
+    r.AssignOsWhenNone(kOsMicrocontroller);
     const Text text = r.hosts() + u" " + Upper(r.d.DeviceModel[r.s]) + u" " + Upper(r.in.model);
     ApplyModelLists(r, text, kTpLinkLists);
   }
@@ -439,9 +452,9 @@ void ApplyBrandRules(const Run& r) {
 void ApplyTuyaAndWifiWords(const Run& r) {
   const bool tuya = r.VendorHas(u"TUYA");
   if (tuya) {
-    r.AssignOsWhenNone(3);
+    r.AssignOsWhenNone(kOsMicrocontroller);
     if (r.HostHas(u"SWITCHBOT")) {
-      r.Type() = 30;
+      r.Type() = kTypeIpCamera;
       r.Add(u"IP-CAM Tuya ");
     }
   }
@@ -450,16 +463,16 @@ void ApplyTuyaAndWifiWords(const Run& r) {
   rule = JoinDescription(rule, u"[WIFI]", u" - ");
   if (tuya) {
     rule = JoinDescription(rule, u"apparecchio domotica [Smart Life]", u" - ");
-    if (r.Type() <= 19) r.Type() = 10;
-    r.AssignOsWhenNone(3);
+    if (r.Type() <= 19) r.Type() = kTypeHomeAutomation;
+    r.AssignOsWhenNone(kOsMicrocontroller);
   }
 }
 
 void ApplySamsungPhones(const Run& r) {
   for (const PhoneCode& code : kSamsungPhones) {
     if (!r.HostHas(code.prefix)) continue;
-    r.Type() = 22;
-    r.SetOs(1);
+    r.Type() = kTypeSmartphone;
+    r.SetOs(kOsAndroid);
     r.Add(code.phrase);
   }
 }
@@ -478,22 +491,22 @@ void ApplyPcWords(const Run& r) {
     r.Remove(u"PC fisso/Desktop");
   }
   r.Add(label + u" ");
-  r.SetOs(9);
+  r.SetOs(kOsWindows);
 }
 
 void ApplyDistroAndTabletWords(const Run& r) {
   for (const DistroWord& distro : kDistroWords) {
     if (distro.word ? !r.HostHas(distro.word) : !distro.wholeWord(r.hosts())) continue;
-    if (r.Type() == 0) r.Type() = 4;
-    if (IsDesktopBoardVendor(r.in.effectiveVendor)) r.Type() = 36;
+    if (r.Type() == kTypeNone) r.Type() = kTypePc;
+    if (IsDesktopBoardVendor(r.in.effectiveVendor)) r.Type() = kTypeDesktop;
     if (r.d.DeviceDescriptionShown[r.s].empty())
       r.Add(DesktopLabelForVendor(r.in.effectiveVendor) + u" ");
     r.SetOs(distro.os);
   }
   if (r.HostHas(u"-TAB-")) {
-    r.Type() = 29;
+    r.Type() = kTypeTablet;
     if (r.d.DeviceDescriptionShown[r.s].empty()) r.Add(u"Tablet ");
-    r.SetOs(1);
+    r.SetOs(kOsAndroid);
   }
 }
 
@@ -502,11 +515,11 @@ void CorrectFireOs(const Run& r) {
   if (r.VendorHas(u"AMAZON")) return;
   r.Remove(u"FireTv Amazon");
   r.d.DeviceDescriptionShown[r.s] = StripCategoryWords(r.d.DeviceDescription[r.s]);
-  if (r.Type() == 41) r.Type() = r.HostHas(u"TV") ? 28 : 2;
-  const int32_t replacement = r.HostHas(u"ANDROID") ? 1 : 2;
+  if (r.Type() == kTypeFireTv) r.Type() = r.HostHas(u"TV") ? kTypeTv : kTypeMultiProductBrand;
+  const int32_t replacement = r.HostHas(u"ANDROID") ? kOsAndroid : kOsAndroidLinux;
   for (int32_t* os : {r.out.ruleOs, &r.d.DeviceOsAssigned[r.s], &r.d.DeviceOsScan[r.s],
                       r.out.probedOs})
-    if (*os == 13) *os = replacement;
+    if (*os == kOsFireOs) *os = replacement;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "base/text_keys.h"
 #include "core/device_table.h"
+#include "identify/device_types.h"
 #include "identify/model_rules.h"
 
 namespace tarvolis {
@@ -30,7 +31,7 @@ int32_t ApplyTpLinkExtenderRule(int32_t s) {
   if (m.empty()) return 0;
   const Text phrase =
       (IsPowerlineModel(m) ? u"Range extender Powerline TP-Link " : u"Range extender TP-Link ") + m;
-  d.DeviceType[s] = 50;
+  d.DeviceType[s] = kTypeRangeExtender;
   SetNetworkDeviceOs(s);
   RemoveApplePhrases(s);
   JoinSlotDescription(s, phrase);

@@ -7,6 +7,7 @@
 #include "base/text_keys.h"
 #include "core/device_table.h"
 #include "core/installation_settings.h"
+#include "identify/device_types.h"
 #include "identify/os_codes.h"
 #include "identify/phrases.h"
 #include "identify/port_rules.h"
@@ -57,7 +58,7 @@ bool IsTimeCapsuleText(TextView upper) {
   return Contains(upper, u"TIMECAPSULE") || Contains(upper, u"TIME CAPSULE");
 }
 
-bool IsDistroCode(int32_t os) { return os >= 17 && os <= 23; }
+bool IsDistroCode(int32_t os) { return os >= kOsLinuxEmbedded && os <= kOsFedora; }
 
 bool IsTableSlot(int32_t slot) { return slot >= 0 && slot < MaxDevices; }
 
@@ -103,10 +104,10 @@ Text RenameTimeCapsule(TextView list, TextView hostNames) {
 
 int32_t TypeFromModel(TextView text, int32_t type) {
   const Text u = Upper(AnnotateHttpServer(text));
-  if (ContainsAny(u, {u"MAC MINI", u"MACMINI"})) return 37;
-  if (ContainsAny(u, {u"MACBOOKPRO", u"MACBOOKAIR", u"MACBOOK"})) return 38;
-  if (Contains(u, u"CHROMECAST")) return 25;
-  if (Contains(u, u"TP-LINK HTTPD/1.0")) return 50;
+  if (ContainsAny(u, {u"MAC MINI", u"MACMINI"})) return kTypeMacMini;
+  if (ContainsAny(u, {u"MACBOOKPRO", u"MACBOOKAIR", u"MACBOOK"})) return kTypeLaptop;
+  if (Contains(u, u"CHROMECAST")) return kTypeChromecast;
+  if (Contains(u, u"TP-LINK HTTPD/1.0")) return kTypeRangeExtender;
   return type;
 }
 
@@ -124,20 +125,21 @@ bool HasArchLinuxWord(TextView text) {
 
 int32_t OsFromModel(TextView text, int32_t os) {
   const Text u = UpperTrim(text);
-  if (Contains(u, u"DEBIAN")) return 19;
-  if (Contains(u, u"UBUNTU")) return 21;
-  if (Contains(u, u"FEDORA")) return 23;
-  if (HasArchLinuxWord(u)) return 20;
-  if (Contains(u, u"MINT")) return 22;
-  if (ContainsAny(u, {u"MACBOOKPRO", u"MACBOOKAIR", u"MACBOOK", u"IMAC", u"MACMINI"})) return 7;
+  if (Contains(u, u"DEBIAN")) return kOsDebian;
+  if (Contains(u, u"UBUNTU")) return kOsUbuntu;
+  if (Contains(u, u"FEDORA")) return kOsFedora;
+  if (HasArchLinuxWord(u)) return kOsArch;
+  if (Contains(u, u"MINT")) return kOsMint;
+  if (ContainsAny(u, {u"MACBOOKPRO", u"MACBOOKAIR", u"MACBOOK", u"IMAC", u"MACMINI"}))
+    return kOsMacos;
   return os;
 }
 
 int32_t TypeFromCastName(TextView banner, int32_t type) {
   const Text u = Upper(banner);
-  if (ContainsAny(u, {u"GOOGLE CAST", u"ANDROID TV"})) return 25;
-  if (Contains(u, u"NEST HUB")) return 63;
-  if (Contains(u, u"HOME MINI")) return 62;
+  if (ContainsAny(u, {u"GOOGLE CAST", u"ANDROID TV"})) return kTypeChromecast;
+  if (Contains(u, u"NEST HUB")) return kTypeNestHub;
+  if (Contains(u, u"HOME MINI")) return kTypeHomeMini;
   return type;
 }
 
@@ -187,7 +189,7 @@ Text SynologyDescription(TextView vendor, TextView model, TextView probeNames,
 void SetNetworkDeviceOs(int32_t slot) {
   if (!IsTableSlot(slot)) return;
   DeviceTable& d = Devices();
-  d.DeviceOsAssigned[slot] = 6;
+  d.DeviceOsAssigned[slot] = kOsLinux;
   d.DeviceOsFinal[slot] = IsDistroCode(d.DeviceOsScan[slot]) ? d.DeviceOsScan[slot] : 6;
 }
 
@@ -210,21 +212,21 @@ void ApplyHttpBannerRules(int32_t slot, TextView banner) {
   const Text b = Upper(banner);
   if (Contains(b, u"LINUX") && !Contains(b, u"ANDROID") &&
       !IsDistroCode(d.DeviceOsAssigned[slot])) {
-    d.DeviceOsAssigned[slot] = 6;
-    d.DeviceOsScan[slot] = 6;
-    d.DeviceOsFinal[slot] = 6;
+    d.DeviceOsAssigned[slot] = kOsLinux;
+    d.DeviceOsScan[slot] = kOsLinux;
+    d.DeviceOsFinal[slot] = kOsLinux;
   }
   if (Contains(b, u"AGHP")) {
-    d.DeviceType[slot] = 20;
+    d.DeviceType[slot] = kTypeModem;
     SetNetworkDeviceOs(slot);
     RemoveApplePhrases(slot);
     JoinSlotDescription(slot, u"Modem TIM");
   }
   d.DeviceType[slot] = TypeFromCastName(banner, d.DeviceType[slot]);
   if (Contains(b, u"MICROSOFT-IIS")) {
-    d.DeviceOsAssigned[slot] = 9;
-    d.DeviceOsScan[slot] = 9;
-    d.DeviceOsFinal[slot] = 9;
+    d.DeviceOsAssigned[slot] = kOsWindows;
+    d.DeviceOsScan[slot] = kOsWindows;
+    d.DeviceOsFinal[slot] = kOsWindows;
   }
 }
 
@@ -238,15 +240,15 @@ void ApplyOldDlinkCamRule(int32_t slot, TextView ports) {
                       PortListHas(d.DevicePorts[slot], 554);
   if (!camera) return;
 
-  d.DeviceType[slot] = 30;
+  d.DeviceType[slot] = kTypeIpCamera;
   if (Trim(d.DeviceDescription[slot]).empty())
     d.DeviceDescription[slot] = !Trim(d.DeviceRuleDescription[slot]).empty()
                                     ? d.DeviceRuleDescription[slot]
                                     : d.DeviceDescriptionShown[slot];
   JoinSlotDescription(slot, u"Vecchio dispositivo Linux (possibile IP-CAM)");
 
-  if (!IsDistroCode(d.DeviceOsAssigned[slot])) d.DeviceOsAssigned[slot] = 6;
-  if (!IsDistroCode(d.DeviceOsScan[slot])) d.DeviceOsScan[slot] = 6;
+  if (!IsDistroCode(d.DeviceOsAssigned[slot])) d.DeviceOsAssigned[slot] = kOsLinux;
+  if (!IsDistroCode(d.DeviceOsScan[slot])) d.DeviceOsScan[slot] = kOsLinux;
   d.DeviceOsFinal[slot] = PreferDistroOs(d.DeviceOsAssigned[slot], d.DeviceOsScan[slot]);
 }
 
@@ -254,11 +256,11 @@ void ApplyLateVendorRules(int32_t slot, TextView vendor) {
   if (!IsTableSlot(slot)) return;
   DeviceTable& d = Devices();
   if (IsRealtekVendor(vendor)) {
-    d.DeviceType[slot] = 4;
+    d.DeviceType[slot] = kTypePc;
     JoinSlotDescription(slot, u"Desktop/Laptop PC");
   }
   if (IsChongqingFuguiVendor(vendor)) {
-    d.DeviceType[slot] = 38;
+    d.DeviceType[slot] = kTypeLaptop;
     RemoveItems(d.DeviceDescription[slot],
                 {u"Desktop/Laptop PC", u"PC fisso/Desktop", u"PC fisso Windows",
                  u"Scheda di rete ETH su PC fisso HP"});
@@ -268,16 +270,16 @@ void ApplyLateVendorRules(int32_t slot, TextView vendor) {
       !IsZimaRealServer(d.DeviceIp[slot], d.DeviceHostNames[slot], d.DevicePorts[slot])) {
     d.DeviceDescription[slot] = u"Macchina virtuale";
     d.DeviceDescriptionShown[slot] = u"Macchina virtuale";
-    d.DeviceType[slot] = 33;
+    d.DeviceType[slot] = kTypeVirtualMachine;
   }
 }
 
 void ApplyGigasetRule(int32_t slot) {
   if (!IsTableSlot(slot)) return;
   DeviceTable& d = Devices();
-  d.DeviceType[slot] = 91;
-  d.DeviceOsAssigned[slot] = 3;
-  d.DeviceOsFinal[slot] = 3;
+  d.DeviceType[slot] = kTypeCordlessPhone;
+  d.DeviceOsAssigned[slot] = kOsMicrocontroller;
+  d.DeviceOsFinal[slot] = kOsMicrocontroller;
 }
 
 void ApplyDishwasherRule(int32_t slot) {
@@ -285,7 +287,7 @@ void ApplyDishwasherRule(int32_t slot) {
   DeviceTable& d = Devices();
   const Text hosts = Upper(d.DeviceHostNames[slot]);
   const bool dishwasher = Contains(hosts, u"DISHWASHER") || Contains(hosts, u"LAVASTOVIGLIE");
-  d.DeviceType[slot] = dishwasher ? 40 : 42;
+  d.DeviceType[slot] = dishwasher ? kTypeDishwasher : kTypeWasher;
   const char16_t* text = dishwasher ? u"Lavastoviglie" : u"Dispositivo domestico di lavaggio";
   d.DeviceDescription[slot] = text;
   d.DeviceDescriptionShown[slot] = text;

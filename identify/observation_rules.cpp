@@ -8,6 +8,7 @@
 #include "base/text_keys.h"
 #include "core/device_keys.h"
 #include "core/user_lists.h"
+#include "identify/device_types.h"
 #include "identify/os_codes.h"
 #include "identify/vendor_tables.h"
 
@@ -28,32 +29,38 @@ struct PrefixRule {
 };
 
 constexpr PrefixRule kPrefixRules[] = {
-    {u"F8:54:B8", u"AMAZON", u"Amazon Alexa II ", 21, 13, true, true},
-    {u"C4:95:00", nullptr, u"Amazon Alexa (OLD) ", 21, 1, true, true},
-    {u"20:FE:00", u"AMAZON", u"Amazon Alexa III ", 21, 13, true, true},
-    {u"52:54:00", nullptr, u"Possibile macchina virtuale ", 33, 0, true, false},
-    {u"70:B3:D5", nullptr, u"Registratore di cassa RCH ", 32, 6, true, false},
-    {u"28:F3:66", nullptr, u"IP-CAM sorveglianza ", 30, 6, true, false},
-    {u"08:C2:24", nullptr, u"Possibile Firestick Amazon ", 41, 6, true, false},
-    {u"10:BF:67", nullptr, u"Possibile Firestick Amazon ", 41, 6, true, false},
-    {u"18:4A:53", nullptr, u"Mac Mini ", 37, 7, true, false},
-    {u"F8:94:C2", nullptr, u"Scheda WIFI integrata ", 0, 0, false, false},
-    {u"90:DE:80", nullptr, u"Adattatore WIFI USB dualband ", 0, 0, false, false},
-    {u"9C:E0:63", nullptr, u"Probabile smartwatch Samsung ", 0, 0, false, false},
-    {u"90:0F:0C", nullptr, u"Chromebook (HP/Lenovo) ", 38, 4, true, false},
-    {u"30:49:50", nullptr, u"Lavapavimenti/Aspirapolvere Proscenic ", 24, 0, true, false},
-    {u"60:D8:19", nullptr, u"possibile laptop Acer (vecchio modello) ", 38, 0, true, false},
-    {u"DC:4F:22", nullptr, u"Dispositivo domotico [eWelink] ", 0, 3, false, false},
-    {u"C4:8E:8F", nullptr, u"Stampante di rete (Brother) ", 34, 6, true, true},
-    {u"00:15:00", nullptr, u"Vecchia scheda di RETE PCI-X ", 36, 0, true, false},
-    {u"FC:15:B4", nullptr, u"Vecchio modulo WIFI HP ", 38, 0, true, false},
-    {u"50:B7:C3", nullptr, u"vecchio modulo Wifi Samsung ", 38, 9, true, false},
-    {u"EC:9A:0C", nullptr, u"Adattatore USB/ethernet cinese", 38, 0, true, false},
-    {u"68:3A:48", nullptr, u"Possibile elettrodomestico Samsung", 40, 0, true, false},
-    {u"EC:2B:EB", u"AMAZON", u"FireTV Amazon ", 41, 13, true, false},
-    {u"0C:DC:91", u"AMAZON", u"FireTV Amazon ", 41, 13, true, false},
-    {u"04:A1:51", nullptr, u"adattatore da Wifi a Ethernet ", 50, 0, true, false},
-    {u"E4:CE:8F", nullptr, u"MacBook 2012  ", 38, 7, true, false},
+    {u"F8:54:B8", u"AMAZON", u"Amazon Alexa II ", kTypeEcho, kOsFireOs, true, true},
+    {u"C4:95:00", nullptr, u"Amazon Alexa (OLD) ", kTypeEcho, kOsAndroid, true, true},
+    {u"20:FE:00", u"AMAZON", u"Amazon Alexa III ", kTypeEcho, kOsFireOs, true, true},
+    {u"52:54:00", nullptr, u"Possibile macchina virtuale ", kTypeVirtualMachine, kOsNone, true,
+     false},
+    {u"70:B3:D5", nullptr, u"Registratore di cassa RCH ", kTypeCashRegister, kOsLinux, true, false},
+    {u"28:F3:66", nullptr, u"IP-CAM sorveglianza ", kTypeIpCamera, kOsLinux, true, false},
+    {u"08:C2:24", nullptr, u"Possibile Firestick Amazon ", kTypeFireTv, kOsLinux, true, false},
+    {u"10:BF:67", nullptr, u"Possibile Firestick Amazon ", kTypeFireTv, kOsLinux, true, false},
+    {u"18:4A:53", nullptr, u"Mac Mini ", kTypeMacMini, kOsMacos, true, false},
+    {u"F8:94:C2", nullptr, u"Scheda WIFI integrata ", kTypeNone, kOsNone, false, false},
+    {u"90:DE:80", nullptr, u"Adattatore WIFI USB dualband ", kTypeNone, kOsNone, false, false},
+    {u"9C:E0:63", nullptr, u"Probabile smartwatch Samsung ", kTypeNone, kOsNone, false, false},
+    {u"90:0F:0C", nullptr, u"Chromebook (HP/Lenovo) ", kTypeLaptop, kOsChromeOs, true, false},
+    {u"30:49:50", nullptr, u"Lavapavimenti/Aspirapolvere Proscenic ", kTypeRobotCleaner, kOsNone,
+     true, false},
+    {u"60:D8:19", nullptr, u"possibile laptop Acer (vecchio modello) ", kTypeLaptop, kOsNone, true,
+     false},
+    {u"DC:4F:22", nullptr, u"Dispositivo domotico [eWelink] ", kTypeNone, kOsMicrocontroller, false,
+     false},
+    {u"C4:8E:8F", nullptr, u"Stampante di rete (Brother) ", kTypePrinter, kOsLinux, true, true},
+    {u"00:15:00", nullptr, u"Vecchia scheda di RETE PCI-X ", kTypeDesktop, kOsNone, true, false},
+    {u"FC:15:B4", nullptr, u"Vecchio modulo WIFI HP ", kTypeLaptop, kOsNone, true, false},
+    {u"50:B7:C3", nullptr, u"vecchio modulo Wifi Samsung ", kTypeLaptop, kOsWindows, true, false},
+    {u"EC:9A:0C", nullptr, u"Adattatore USB/ethernet cinese", kTypeLaptop, kOsNone, true, false},
+    {u"68:3A:48", nullptr, u"Possibile elettrodomestico Samsung", kTypeDishwasher, kOsNone, true,
+     false},
+    {u"EC:2B:EB", u"AMAZON", u"FireTV Amazon ", kTypeFireTv, kOsFireOs, true, false},
+    {u"0C:DC:91", u"AMAZON", u"FireTV Amazon ", kTypeFireTv, kOsFireOs, true, false},
+    {u"04:A1:51", nullptr, u"adattatore da Wifi a Ethernet ", kTypeRangeExtender, kOsNone, true,
+     false},
+    {u"E4:CE:8F", nullptr, u"MacBook 2012  ", kTypeLaptop, kOsMacos, true, false},
 };
 static_assert(std::size(kPrefixRules) == 26);
 
@@ -82,7 +89,7 @@ struct VendorRule {
   std::array<const char16_t*, 2> any;      // the vendor contains one of them (null: unused)
   const char16_t* also;                    // and contains this too (null: no test)
   std::array<const char16_t*, 2> without;  // and contains none of them
-  int32_t unless;                          // 1-based number of a rule that must not have matched
+  const char* unless;                      // id of an earlier rule that must not have matched
   When when;
   const char16_t* phrase;  // null: none
   int32_t type;            // 0: not set
@@ -90,12 +97,18 @@ struct VendorRule {
   Hint hint;
   bool trust;
   Special special;
+  const char* id = nullptr;  // the name other rules' `unless` cite (null: none)
 };
 
 constexpr VendorRule Rule(const char16_t* word, const char16_t* phrase, int32_t type,
                           int32_t os = 0, Hint hint = Hint::kNone, bool trust = false) {
-  return {{word, nullptr}, nullptr, {}, 0, When::kAlways, phrase, type, os, hint, trust,
-          Special::kNone};
+  return {{word, nullptr}, nullptr,       {}, nullptr, When::kAlways, phrase, type, os, hint,
+          trust,           Special::kNone};
+}
+
+constexpr VendorRule Named(VendorRule r, const char* id) {
+  r.id = id;
+  return r;
 }
 
 constexpr VendorRule Guarded(When when, const char16_t* word, const char16_t* phrase,
@@ -105,116 +118,149 @@ constexpr VendorRule Guarded(When when, const char16_t* word, const char16_t* ph
   return r;
 }
 
-constexpr VendorRule kGoogleOsRule{{u"GOOGLE"}, nullptr, {}, 8, When::kOsUnset, nullptr, 0, 2,
-                                   Hint::kNone, false, Special::kOsOnly};
-constexpr VendorRule kGigabyteRule{{u"GIGA-BYTE", u"GIGABYTE"}, nullptr, {}, 0, When::kAlways,
-                                   u"PC fisso con scheda madre GIGABYTE ", 36, 24, Hint::kDesktop,
-                                   false, Special::kNone};
-constexpr VendorRule kIntelRule{{u"INTEL"}, nullptr, {u"INTELLI"}, 0, When::kAlways,
-                                u"Laptop/NUC con scheda di rete Intel ", 57, 24, Hint::kLaptop,
-                                false, Special::kIntel};
-constexpr VendorRule kGoogleFallbackRule{{u"GOOGLE"}, nullptr, {}, 47, When::kFallback,
-                                         u"Dispositivo Google / Chromecast ", 6, 15, Hint::kNone,
-                                         false, Special::kNone};
-constexpr VendorRule kMicrosoftRule{{u"MICROSOFT"}, nullptr, {}, 0, When::kAlways,
-                                    u"Computer Microsoft Surface ", 46, 0, Hint::kNone, false,
-                                    Special::kReplacePhrase};
-constexpr VendorRule kShenzhenUsbRule{{u"SHENZHEN"}, u"CENTURY XINYANG", {}, 0, When::kAlways,
-                                      u"Probabile modulo WIFI USB ", 27, 0, Hint::kNone, false,
-                                      Special::kNone};
-constexpr VendorRule kShenzhenPhoneRule{{u"SHENZHEN"}, u"YUNJI", {}, 73, When::kTypeLe19,
-                                        u"possibile smartphone cinese Oukitel ", 22, 0,
-                                        Hint::kNone, false, Special::kNone};
+constexpr VendorRule kGoogleOsRule{{u"GOOGLE"}, nullptr, {}, "vivo", When::kOsUnset, nullptr,
+                                   kTypeNone, kOsAndroidLinux, Hint::kNone, false,
+                                   Special::kOsOnly};
+constexpr VendorRule kGigabyteRule{{u"GIGA-BYTE", u"GIGABYTE"}, nullptr, {}, nullptr, When::kAlways,
+                                   u"PC fisso con scheda madre GIGABYTE ", kTypeDesktop,
+                                   kOsWindowsOrLinux, Hint::kDesktop, false, Special::kNone};
+constexpr VendorRule kIntelRule{{u"INTEL"}, nullptr, {u"INTELLI"}, nullptr, When::kAlways,
+                                u"Laptop/NUC con scheda di rete Intel ", kTypeLaptopOrMiniPc,
+                                kOsWindowsOrLinux, Hint::kLaptop, false, Special::kIntel, "intel"};
+constexpr VendorRule kGoogleFallbackRule{{u"GOOGLE"}, nullptr, {}, "intel", When::kFallback,
+                                         u"Dispositivo Google / Chromecast ", kTypeAssistantOrStick,
+                                         kOsAndroidOrChromeOs, Hint::kNone, false, Special::kNone};
+constexpr VendorRule kMicrosoftRule{{u"MICROSOFT"}, nullptr, {}, nullptr, When::kAlways,
+                                    u"Computer Microsoft Surface ", kTypeSurface, kOsNone,
+                                    Hint::kNone, false, Special::kReplacePhrase};
+constexpr VendorRule kShenzhenUsbRule{{u"SHENZHEN"}, u"CENTURY XINYANG", {}, nullptr, When::kAlways,
+                                      u"Probabile modulo WIFI USB ", kTypeUsbWifi, kOsNone,
+                                      Hint::kNone, false, Special::kNone, "shenzhen-usb"};
+constexpr VendorRule kShenzhenPhoneRule{{u"SHENZHEN"}, u"YUNJI", {}, "shenzhen-usb",
+                                        When::kTypeLe19, u"possibile smartphone cinese Oukitel ",
+                                        kTypeSmartphone, kOsNone, Hint::kNone, false,
+                                        Special::kNone};
 constexpr VendorRule kShenzhenGenericRule{{u"SHENZHEN"}, nullptr, {u"CENTURY XINYANG", u"YUNJI"},
-                                          0, When::kTypeZero, u"dispositivo generico cinese ", 3,
-                                          0, Hint::kNone, false, Special::kNone};
-constexpr VendorRule kChinaGenericRule{{u"CHINA"}, nullptr, {u"SHENZHEN"}, 0, When::kTypeZero,
-                                       u"dispositivo generico cinese ", 3, 0, Hint::kNone, false,
-                                       Special::kNone};
+                                          nullptr, When::kTypeZero, u"dispositivo generico cinese ",
+                                          kTypeChinese, kOsNone, Hint::kNone, false,
+                                          Special::kNone};
+constexpr VendorRule kChinaGenericRule{{u"CHINA"}, nullptr, {u"SHENZHEN"}, nullptr, When::kTypeZero,
+                                       u"dispositivo generico cinese ", kTypeChinese, kOsNone,
+                                       Hint::kNone, false, Special::kNone};
 
-constexpr Hint L = Hint::kLaptop;
-constexpr Hint D = Hint::kDesktop;
+constexpr Hint kLaptop = Hint::kLaptop;
+constexpr Hint kDesktop = Hint::kDesktop;
 
 // In the order they are tested; a later match overwrites type and OS, phrases accumulate.
 constexpr VendorRule kVendorRules[] = {
-    Rule(u"HEWLETT", u"Dispositivo di rete HP ", 13),
-    Rule(u"HP ", u"Dispositivo di rete HP ", 13),
-    Rule(u"DELL", u"Computer DELL (probabile laptop)  ", 4),
-    Rule(u"HON HAI", u"Possibile stampante di rete o vecchio laptop", 34),
-    Rule(u"LITEON", u"Modulo wireless per notebook ", 38),
-    Rule(u"COMPAL", u"probabile modulo wireless per notebook ", 38, 0, L),
-    Rule(u"QUANTA", u"scheda madre Quanta (solitamente Acer) ", 38, 0, L),
-    Rule(u"VIVO MOBILE", u"Smartphone VIVO ", 22, 1),
+    Rule(u"HEWLETT", u"Dispositivo di rete HP ", kTypeHpNetwork),
+    Rule(u"HP ", u"Dispositivo di rete HP ", kTypeHpNetwork),
+    Rule(u"DELL", u"Computer DELL (probabile laptop)  ", kTypePc),
+    Rule(u"HON HAI", u"Possibile stampante di rete o vecchio laptop", kTypePrinter),
+    Rule(u"LITEON", u"Modulo wireless per notebook ", kTypeLaptop),
+    Rule(u"COMPAL", u"probabile modulo wireless per notebook ", kTypeLaptop, kOsNone, kLaptop),
+    Rule(u"QUANTA", u"scheda madre Quanta (solitamente Acer) ", kTypeLaptop, kOsNone, kLaptop),
+    Named(Rule(u"VIVO MOBILE", u"Smartphone VIVO ", kTypeSmartphone, kOsAndroid), "vivo"),
     kGoogleOsRule,
-    Rule(u"SAMSUNG", u"Dispositivo Samsung ", 2, 2),
-    Rule(u"LG ", u"Dispositivo LG ", 2),
-    Rule(u"XIAOMI", u"Dispositivo Xiaomi ", 2),
-    Rule(u"ASUSTEK", u"PC/Tablet con scheda madre ASUS ", 8),
-    Rule(u"BSH HAUSGER", u"Dispositivo domestico di pulizia/lavaggio ", 40),
-    Rule(u"Hangzhou Huacheng Network", u"Probabile IP-CAM IMOU ", 30),
-    Rule(u"Hangzhou BroadLink Technology", u"Dispositivo domotico IRDA ", 2),
-    Rule(u"SJIT CO", u"Possibile condizionatore ", 44),
+    Rule(u"SAMSUNG", u"Dispositivo Samsung ", kTypeMultiProductBrand, kOsAndroidLinux),
+    Rule(u"LG ", u"Dispositivo LG ", kTypeMultiProductBrand),
+    Rule(u"XIAOMI", u"Dispositivo Xiaomi ", kTypeMultiProductBrand),
+    Rule(u"ASUSTEK", u"PC/Tablet con scheda madre ASUS ", kTypeAsusPcOrTablet),
+    Rule(u"BSH HAUSGER", u"Dispositivo domestico di pulizia/lavaggio ", kTypeDishwasher),
+    Rule(u"Hangzhou Huacheng Network", u"Probabile IP-CAM IMOU ", kTypeIpCamera),
+    Rule(u"Hangzhou BroadLink Technology", u"Dispositivo domotico IRDA ", kTypeMultiProductBrand),
+    Rule(u"SJIT CO", u"Possibile condizionatore ", kTypeAirConditioner),
     kGigabyteRule,
-    Rule(u"ASROCK", u"PC fisso con scheda madre ASRock ", 36, 24, D),
-    Rule(u"MICRO-STAR", u"PC con scheda madre MSI ", 36, 24, D),
-    Rule(u"ELITEGROUP", u"PC fisso con scheda madre ECS ", 36, 24, D),
-    Rule(u"BIOSTAR", u"PC fisso con scheda madre BIOSTAR ", 36, 24, D),
-    Rule(u"GIGASET", u"Probabile telefono wireless Gigaset ", 91, 3),
-    Rule(u"HUAWEI", u"Dispositivo Hauwei ", 2),
-    Rule(u"VANTIVA", u"Modem Technicolor(TELECOM) ", 2),
-    Rule(u"AVM AUDIOVISUELLES", u"Modem FritzBox ", 2),
-    Rule(u"JIANGSU", u"Scheda rete WIFI altamente integrata (CPU ATOM) ", 11, 24, L),
-    Rule(u"HEFEI", u"Scheda rete ETH altamente integrata (CPU ATOM) ", 11, 24, L),
-    Rule(u"10GTEK", u"Scheda ethernet high-end ", 36, 0, D),
-    Rule(u"ESPRESSIF", u"ESP32 Smartswitch SONOFF [eWelink] ", 23, 3, Hint::kNone, true),
-    Rule(u"FN-LINK", u"IP-CAM sorveglianza ", 30),
-    Rule(u"RING LLC", u"Dispositivo di comunicazione ", 82),
-    Rule(u"NETATMO", u"HUB termostati ", 67),
-    Rule(u"VMWARE", u"Interfaccia di comunicazione per macchina virtuale ", 33),
-    Rule(u"BILIAN ELECTRONIC", u"Possibile sistema di videosorveglianza ", 30),
-    Rule(u"INGENICO", u"POS pagamenti ", 31, 6),
-    Rule(u"SYNOLOGY", u"NAS Synology ", 35, 6),
-    Rule(u"QNAP", u"NAS QNAP ", 35, 6),
-    Rule(u"BUFFALO", u"NAS Buffalo ", 35, 6),
-    Rule(u"VESTEL", u"Televisore smart Vestel/Telefunken ", 28, 1),
-    Rule(u"APPLE", u"Dispositivo Apple ", 5, 10),
-    Rule(u"ZYXEL", u"Modem/Router ", 20, 6),
-    Rule(u"ZTE ", u"Modem/Router ", 20, 6),
-    Rule(u"AI-LINK", u"Modulo Wifi altamente integrato (TV/NUC)", 14),
-    Rule(u"DREAME", u"Lavapavimenti domotico ", 24, 6, Hint::kNone, true),
-    Rule(u"TUYA", u"apparecchio domotica [Smart Life] ", 10, 3, Hint::kNone, true),
+    Rule(u"ASROCK", u"PC fisso con scheda madre ASRock ", kTypeDesktop, kOsWindowsOrLinux,
+         kDesktop),
+    Rule(u"MICRO-STAR", u"PC con scheda madre MSI ", kTypeDesktop, kOsWindowsOrLinux, kDesktop),
+    Rule(u"ELITEGROUP", u"PC fisso con scheda madre ECS ", kTypeDesktop, kOsWindowsOrLinux,
+         kDesktop),
+    Rule(u"BIOSTAR", u"PC fisso con scheda madre BIOSTAR ", kTypeDesktop, kOsWindowsOrLinux,
+         kDesktop),
+    Rule(u"GIGASET", u"Probabile telefono wireless Gigaset ", kTypeCordlessPhone,
+         kOsMicrocontroller),
+    Rule(u"HUAWEI", u"Dispositivo Hauwei ", kTypeMultiProductBrand),
+    Rule(u"VANTIVA", u"Modem Technicolor(TELECOM) ", kTypeMultiProductBrand),
+    Rule(u"AVM AUDIOVISUELLES", u"Modem FritzBox ", kTypeMultiProductBrand),
+    Rule(u"JIANGSU", u"Scheda rete WIFI altamente integrata (CPU ATOM) ", kTypeIntegratedNetChip,
+         kOsWindowsOrLinux, kLaptop),
+    Rule(u"HEFEI", u"Scheda rete ETH altamente integrata (CPU ATOM) ", kTypeIntegratedNetChip,
+         kOsWindowsOrLinux, kLaptop),
+    Rule(u"10GTEK", u"Scheda ethernet high-end ", kTypeDesktop, kOsNone, kDesktop),
+    Rule(u"ESPRESSIF", u"ESP32 Smartswitch SONOFF [eWelink] ", kTypeSonoff, kOsMicrocontroller,
+         Hint::kNone, true),
+    Rule(u"FN-LINK", u"IP-CAM sorveglianza ", kTypeIpCamera),
+    Rule(u"RING LLC", u"Dispositivo di comunicazione ", kTypeDoorbell),
+    Rule(u"NETATMO", u"HUB termostati ", kTypeThermostat),
+    Rule(u"VMWARE", u"Interfaccia di comunicazione per macchina virtuale ", kTypeVirtualMachine),
+    Rule(u"BILIAN ELECTRONIC", u"Possibile sistema di videosorveglianza ", kTypeIpCamera),
+    Rule(u"INGENICO", u"POS pagamenti ", kTypePaymentTerminal, kOsLinux),
+    Rule(u"SYNOLOGY", u"NAS Synology ", kTypeNas, kOsLinux),
+    Rule(u"QNAP", u"NAS QNAP ", kTypeNas, kOsLinux),
+    Rule(u"BUFFALO", u"NAS Buffalo ", kTypeNas, kOsLinux),
+    Rule(u"VESTEL", u"Televisore smart Vestel/Telefunken ", kTypeTv, kOsAndroid),
+    Rule(u"APPLE", u"Dispositivo Apple ", kTypeApple, kOsApple),
+    Rule(u"ZYXEL", u"Modem/Router ", kTypeModem, kOsLinux),
+    Rule(u"ZTE ", u"Modem/Router ", kTypeModem, kOsLinux),
+    Rule(u"AI-LINK", u"Modulo Wifi altamente integrato (TV/NUC)", kTypeWifiModule),
+    Rule(u"DREAME", u"Lavapavimenti domotico ", kTypeRobotCleaner, kOsLinux, Hint::kNone, true),
+    Rule(u"TUYA", u"apparecchio domotica [Smart Life] ", kTypeHomeAutomation, kOsMicrocontroller,
+         Hint::kNone, true),
     kIntelRule,
     kGoogleFallbackRule,
-    Guarded(When::kFallback, u"AMAZON", u"Dispositivo Alexa / Firestick ", 6),
-    Rule(u"AZUREWAVE", u"Vecchio laptop ", 38, 24),
-    Rule(u"CHICONY", u"probabile vecchio laptop ", 38, 24, L),
-    Rule(u"MURATA", u"Possibile condizionatore d'aria ", 44),
-    Rule(u"RASPBERRY", u"Raspberry Pi ", 45),
+    Guarded(When::kFallback, u"AMAZON", u"Dispositivo Alexa / Firestick ", kTypeAssistantOrStick),
+    Rule(u"AZUREWAVE", u"Vecchio laptop ", kTypeLaptop, kOsWindowsOrLinux),
+    Rule(u"CHICONY", u"probabile vecchio laptop ", kTypeLaptop, kOsWindowsOrLinux, kLaptop),
+    Rule(u"MURATA", u"Possibile condizionatore d'aria ", kTypeAirConditioner),
+    Rule(u"RASPBERRY", u"Raspberry Pi ", kTypeRaspberryPi),
     kMicrosoftRule,
-    Rule(u"CLOUD NETWORK", u"Wifi integrato, Laptop/NUC/console ", 57, 0, L),
-    Guarded(When::kFallback, u"TENDA", u"possibile repeater/ipcam ", 7),
-    Guarded(When::kTypeLe20, u"NETGEAR", u"possibile repeater ", 50),
-    Guarded(When::kFallback, u"MERCUSYS", u"possibile repeater/ipcam ", 7),
-    Guarded(When::kFallback, u"D-LINK", u"possibile repeater/ipcam ", 7),
-    Guarded(When::kFallback, u"SIGMASTAR", u"possibile IP-CAM ", 30),
-    Guarded(When::kFallback, u"DLINK", u"possibile repeater/ipcam ", 7),
-    Guarded(When::kFallback, u"TP-LINK", u"possibile adattatore WIFI o repeater ", 7),
-    Rule(u"NINTENDO", u"Console Nintendo ", 76),
-    Rule(u"SONY INTERACTIVE ENTERTAINMENT", u"Console PlayStation ", 75),
-    Guarded(When::kFallback, u"CUDY", u"possibile repeater/accesspoint/HUB ", 50),
-    Guarded(When::kTypeLe19, u"CHINA DRAGON", u"possibile NUC chinese ", 51),
-    Guarded(When::kTypeLe19, u"GUBEI ELECTRONICS", u"possibile IRDA chinese ", 53),
-    Guarded(When::kTypeLe19, u"TP VISION", u"Smart TV (Philips) ", 28),
-    Guarded(When::kTypeLe19, u"LUMI UNITED", u"gateway/access-point ", 20),
-    Rule(u"SILICON LAB", u"Sensore generico ", 60),
-    Rule(u"ZHONGSHAN", u"Possibile dispositivo Lock/Unlock ", 69),
-    Rule(u"FREEBOX", u"Router/Modem Freebox ", 70),
+    Rule(u"CLOUD NETWORK", u"Wifi integrato, Laptop/NUC/console ", kTypeLaptopOrMiniPc, kOsNone,
+         kLaptop),
+    Guarded(When::kFallback, u"TENDA", u"possibile repeater/ipcam ", kTypeRepeaterOrCamera),
+    Guarded(When::kTypeLe20, u"NETGEAR", u"possibile repeater ", kTypeRangeExtender),
+    Guarded(When::kFallback, u"MERCUSYS", u"possibile repeater/ipcam ", kTypeRepeaterOrCamera),
+    Guarded(When::kFallback, u"D-LINK", u"possibile repeater/ipcam ", kTypeRepeaterOrCamera),
+    Guarded(When::kFallback, u"SIGMASTAR", u"possibile IP-CAM ", kTypeIpCamera),
+    Guarded(When::kFallback, u"DLINK", u"possibile repeater/ipcam ", kTypeRepeaterOrCamera),
+    Guarded(When::kFallback, u"TP-LINK", u"possibile adattatore WIFI o repeater ",
+            kTypeRepeaterOrCamera),
+    Rule(u"NINTENDO", u"Console Nintendo ", kTypeNintendo),
+    Rule(u"SONY INTERACTIVE ENTERTAINMENT", u"Console PlayStation ", kTypePlayStation),
+    Guarded(When::kFallback, u"CUDY", u"possibile repeater/accesspoint/HUB ", kTypeRangeExtender),
+    Guarded(When::kTypeLe19, u"CHINA DRAGON", u"possibile NUC chinese ", kTypeChineseMiniPc),
+    Guarded(When::kTypeLe19, u"GUBEI ELECTRONICS", u"possibile IRDA chinese ", kTypeInfrared),
+    Guarded(When::kTypeLe19, u"TP VISION", u"Smart TV (Philips) ", kTypeTv),
+    Guarded(When::kTypeLe19, u"LUMI UNITED", u"gateway/access-point ", kTypeModem),
+    Rule(u"SILICON LAB", u"Sensore generico ", kTypeSensor),
+    Rule(u"ZHONGSHAN", u"Possibile dispositivo Lock/Unlock ", kTypeLock),
+    Rule(u"FREEBOX", u"Router/Modem Freebox ", kTypeAccessPoint),
     kShenzhenUsbRule,
     kShenzhenPhoneRule,
     kShenzhenGenericRule,
     kChinaGenericRule,
 };
 static_assert(std::size(kVendorRules) == 76);
+
+constexpr bool SameId(const char* a, const char* b) {
+  while (*a && *a == *b) ++a, ++b;
+  return *a == *b;
+}
+
+// For each rule, the 1-based number of the rule its `unless` names (0: none). An `unless` that
+// names no earlier rule stops the build.
+constexpr auto ResolveUnless() {
+  std::array<std::size_t, std::size(kVendorRules)> found{};
+  for (std::size_t i = 0; i < std::size(kVendorRules); ++i) {
+    const char* name = kVendorRules[i].unless;
+    if (!name) continue;
+    for (std::size_t j = 0; j < i; ++j)
+      if (kVendorRules[j].id && SameId(kVendorRules[j].id, name)) found[i] = j + 1;
+    if (found[i] == 0) throw "unless names no earlier rule";
+  }
+  return found;
+}
+constexpr auto kUnlessRule = ResolveUnless();
 
 // Keywords are compared upper-cased (two of them are written in mixed case).
 bool HasWord(TextView vendorUpper, const char16_t* word) {
@@ -287,7 +333,7 @@ Observation ObserveDevice(const TDeviceInfo& info, TextView key) {
   const bool reserved = obs.vendor == u"IEEE Registration Authority";
   if (reserved) {
     obs.vendor = u"Dispositvo cinese (Reserved MAC)";
-    obs.RuleType = 3;
+    obs.RuleType = kTypeChinese;
     obs.NoSpecificMatch = false;
   }
 
@@ -295,9 +341,9 @@ Observation ObserveDevice(const TDeviceInfo& info, TextView key) {
   obs.RuleOs = info.os;
   obs.OsUnset = info.os == 0;
   // A randomised address probed without an operating system is taken for a phone's.
-  if (randomised && info.os == 0) SetOs(obs, 14);
+  if (randomised && info.os == 0) SetOs(obs, kOsAndroidOrIos);
   if (randomised) {
-    obs.RuleType = reserved ? 3 : 12;
+    obs.RuleType = reserved ? kTypeChinese : kTypePhoneOrTablet;
     obs.NoSpecificMatch = false;
   }
 
@@ -320,7 +366,7 @@ Observation ObserveDevice(const TDeviceInfo& info, TextView key) {
     const VendorRule& rule = kVendorRules[i];
     if (!VendorMatches(vendorUpper, rule)) continue;
     matched[i + 1] = true;  // the keyword matched, whether or not its condition held
-    if (rule.unless && matched[rule.unless]) continue;
+    if (kUnlessRule[i] && matched[kUnlessRule[i]]) continue;
     if (!WhenHolds(rule.when, obs)) continue;
     ApplyVendorRule(rule, obs);
     if (rule.trust) TrustListAdd(trustKey);
@@ -329,7 +375,7 @@ Observation ObserveDevice(const TDeviceInfo& info, TextView key) {
   const int32_t dhcpOs = OsFromDhcpName(info.vclass);
   if (dhcpOs != 0) {
     SetOs(obs, dhcpOs);
-    if (dhcpOs == 1 && obs.RuleType == 0) obs.RuleType = 22;
+    if (dhcpOs == kOsAndroid && obs.RuleType == 0) obs.RuleType = kTypeSmartphone;
     if (StartsWith(UpperTrim(info.vclass), u"MSFT"))
       obs.RuleType = PcIconForVendor(obs.vendor, obs.LaptopHint, obs.DesktopHint);
   }

@@ -34,21 +34,21 @@ struct OsTextRule {
 
 // Tried in order; the first rule that applies gives the code. "IOS" is a plain substring test.
 constexpr OsTextRule kOsTextRules[] = {
-    {{u"CHROMEOS", u"CHROME OS"}, {}, {}, 4},
-    {{u"FIRE OS", u"FIREOS", u"FIRE TV", u"FIRETV"}, {}, {}, 13},
-    {{u"WEBOS"}, {}, {}, 8},
-    {{u"TIZEN"}, {}, {}, 12},
-    {{u"WEAROS", u"WEAR OS"}, {}, {}, 11},
-    {{u"IPHONE", u"IPAD", u"IPADOS", u"IOS"}, {}, {}, 5},
-    {{u"MACOS", u"MAC OS", u"DARWIN"}, {}, {}, 7},
-    {{u"WINDOWS"}, u"MSFT", {}, 9},
-    {{u"ANDROID"}, {}, u"LINUX", 2},
-    {{u"ANDROID"}, {}, {}, 1},
-    {{u"FIRMWARE IOT", u"FREERTOS"}, {}, {}, 3},
-    {{u"UDHCP"}, {}, {}, 6},
-    {{u"LINUX / NAS (SAMBA)", u"LINUX/NAS (SAMBA)"}, {}, {}, 18},
-    {{u"LINUX EMBEDDED"}, {}, {}, 17},
-    {{u"BUSYBOX", u"LINUX", u"DSM"}, {}, {}, 6},
+    {{u"CHROMEOS", u"CHROME OS"}, {}, {}, kOsChromeOs},
+    {{u"FIRE OS", u"FIREOS", u"FIRE TV", u"FIRETV"}, {}, {}, kOsFireOs},
+    {{u"WEBOS"}, {}, {}, kOsWebOs},
+    {{u"TIZEN"}, {}, {}, kOsTizen},
+    {{u"WEAROS", u"WEAR OS"}, {}, {}, kOsWearOs},
+    {{u"IPHONE", u"IPAD", u"IPADOS", u"IOS"}, {}, {}, kOsIos},
+    {{u"MACOS", u"MAC OS", u"DARWIN"}, {}, {}, kOsMacos},
+    {{u"WINDOWS"}, u"MSFT", {}, kOsWindows},
+    {{u"ANDROID"}, {}, u"LINUX", kOsAndroidLinux},
+    {{u"ANDROID"}, {}, {}, kOsAndroid},
+    {{u"FIRMWARE IOT", u"FREERTOS"}, {}, {}, kOsMicrocontroller},
+    {{u"UDHCP"}, {}, {}, kOsLinux},
+    {{u"LINUX / NAS (SAMBA)", u"LINUX/NAS (SAMBA)"}, {}, {}, kOsLinuxNas},
+    {{u"LINUX EMBEDDED"}, {}, {}, kOsLinuxEmbedded},
+    {{u"BUSYBOX", u"LINUX", u"DSM"}, {}, {}, kOsLinux},
 };
 static_assert(std::size(kOsTextRules) == 15);
 
@@ -96,8 +96,8 @@ Text VersionLabel(TextView label, const Text& version, const Text& name) {
   return out;
 }
 
-bool IsDistro(int code) { return code >= 19 && code <= 23; }
-bool IsLinuxFamily(int code) { return code == 17 || code == 18; }
+bool IsDistro(int code) { return code >= kOsDebian && code <= kOsFedora; }
+bool IsLinuxFamily(int code) { return code == kOsLinuxEmbedded || code == kOsLinuxNas; }
 
 }  // namespace
 
@@ -121,14 +121,14 @@ int OsCodeFromText(TextView text) {
 int OsFromDhcpName(TextView text) {
   if (text.empty()) return 0;
   const Text u = UpperTrim(text);
-  if (StartsWith(u, u"ANDROID-DHCP-")) return 1;
+  if (StartsWith(u, u"ANDROID-DHCP-")) return kOsAndroid;
   if (StartsWith(u, u"DHCPCD-")) {
     const Text rest = Trim(TextView(u).substr(7));
-    if (!rest.empty() && IsAsciiDigit(rest[0])) return 1;
+    if (!rest.empty() && IsAsciiDigit(rest[0])) return kOsAndroid;
   }
-  if (StartsWith(u, u"MSFT")) return 9;
-  if (Contains(u, u"UDHCP")) return 6;
-  if (Contains(u, u"IPHONE") || Contains(u, u"IPAD")) return 5;
+  if (StartsWith(u, u"MSFT")) return kOsWindows;
+  if (Contains(u, u"UDHCP")) return kOsLinux;
+  if (Contains(u, u"IPHONE") || Contains(u, u"IPAD")) return kOsIos;
   return 0;
 }
 
@@ -138,16 +138,16 @@ int MergeOsCode(int stored, int fresh) {
   if (fresh == stored) return stored;
   if (IsDistro(stored)) return IsDistro(fresh) ? fresh : stored;
   if (IsDistro(fresh)) return fresh;
-  if (fresh == 14) return stored;
+  if (fresh == kOsAndroidOrIos) return stored;
   if (IsLinuxFamily(stored)) return stored;
-  if (stored == 6) return IsLinuxFamily(fresh) ? fresh : 6;
-  if (stored == 14) return fresh;
+  if (stored == kOsLinux) return IsLinuxFamily(fresh) ? fresh : kOsLinux;
+  if (stored == kOsAndroidOrIos) return fresh;
   return stored;
 }
 
 int PreferDistroOs(int assigned, int scan) {
   const int base = assigned != 0 ? assigned : (scan > 0 ? scan : 0);
-  if (base == 6 && scan >= 17 && scan <= 23) return scan;
+  if (base == kOsLinux && scan >= kOsLinuxEmbedded && scan <= kOsFedora) return scan;
   if (IsLinuxFamily(base) && IsDistro(scan)) return scan;
   return base;
 }
@@ -166,8 +166,8 @@ int RefineDeviceOs(const OsRefineFacts& facts, TextView ip, const OsRefineEngine
     buffer[sizeof buffer - 1] = '\0';
     vendor_class = Upper(BytesToText(buffer));
   }
-  if (Contains(vendor_class, u"ANDROID")) return 1;
-  if (Contains(vendor_class, u"MSFT")) return 9;
+  if (Contains(vendor_class, u"ANDROID")) return kOsAndroid;
+  if (Contains(vendor_class, u"MSFT")) return kOsWindows;
 
   // 3: virtual-machine adapters keep what the probes said.
   if (facts.mac.size() > 7) {
@@ -178,12 +178,12 @@ int RefineDeviceOs(const OsRefineFacts& facts, TextView ip, const OsRefineEngine
   // 4-8: the host name and the web server banner.
   const Text host = Upper(facts.host_name);
   const Text server = Upper(facts.http_server);
-  if (Contains(host, u"MODEM") || Contains(server, u"AGHP")) return 6;
-  if (Contains(host, u"IPHONE") || Contains(host, u"IPAD")) return 5;
+  if (Contains(host, u"MODEM") || Contains(server, u"AGHP")) return kOsLinux;
+  if (Contains(host, u"IPHONE") || Contains(host, u"IPAD")) return kOsIos;
   for (TextView mac_word : {u"MACBOOK", u"IMAC", u"MAC MINI", u"MACMINI"}) {
-    if (Contains(host, mac_word)) return 7;
+    if (Contains(host, mac_word)) return kOsMacos;
   }
-  if (Contains(server, u"MICROSOFT-IIS")) return 9;
+  if (Contains(server, u"MICROSOFT-IIS")) return kOsWindows;
   for (TextView web_server : {u"NGINX", u"CADDY", u"APACHE", u"LIGHTTPD"}) {
     if (Contains(server, web_server)) return facts.os;
   }
@@ -198,7 +198,7 @@ int RefineDeviceOs(const OsRefineFacts& facts, TextView ip, const OsRefineEngine
 
   // 10: a computer behind a private address usually serves SSH; a phone does not.
   const std::string address = TextToBytes(ip);
-  return engine.tcp_connect_state(address.c_str(), 22, 700) == 1 ? facts.os : 14;
+  return engine.tcp_connect_state(address.c_str(), 22, 700) == 1 ? facts.os : kOsAndroidOrIos;
 }
 
 int RefineDeviceOs(const TDeviceInfo& info, TextView ip, const OsRefineEngine& engine) {

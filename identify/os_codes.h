@@ -14,6 +14,36 @@ namespace tarvolis {
 
 struct TDeviceInfo;
 
+// Named codes; row k of kOsCodes gives the name code k shows.
+enum OsCode : int32_t {
+  kOsNone = 0,
+  kOsAndroid = 1,
+  kOsAndroidLinux = 2,
+  kOsMicrocontroller = 3,
+  kOsChromeOs = 4,
+  kOsIos = 5,
+  kOsLinux = 6,
+  kOsMacos = 7,
+  kOsWebOs = 8,
+  kOsWindows = 9,
+  kOsApple = 10,
+  kOsWearOs = 11,
+  kOsTizen = 12,
+  kOsFireOs = 13,
+  kOsAndroidOrIos = 14,
+  kOsAndroidOrChromeOs = 15,
+  kOsLinuxOrFireOs = 16,
+  kOsLinuxEmbedded = 17,
+  kOsLinuxNas = 18,
+  kOsDebian = 19,
+  kOsArch = 20,
+  kOsUbuntu = 21,
+  kOsMint = 22,
+  kOsFedora = 23,
+  kOsWindowsOrLinux = 24,
+  kOsArduino = 25,
+};
+
 // An OsCode row: display name and embedded icon resource.
 struct OsCodeRow {
   int code;

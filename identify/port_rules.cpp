@@ -12,8 +12,10 @@
 #include "core/device_keys.h"
 #include "core/device_table.h"
 #include "core/user_lists.h"
+#include "identify/device_types.h"
 #include "identify/model_banner_rules.h"
 #include "identify/model_rules.h"
+#include "identify/os_codes.h"
 #include "identify/phrases.h"
 
 namespace tarvolis {
@@ -182,34 +184,16 @@ void SetAllOs(DeviceTable& d, int32_t s, int32_t os) {
   d.DeviceOsFinal[s] = os;
 }
 
-// OsCode values the rules use.
-constexpr int32_t kOsAndroid = 1;
-constexpr int32_t kOsIos = 5;
-constexpr int32_t kOsMacos = 7;
-constexpr int32_t kOsWindows = 9;
-constexpr int32_t kOsApple = 10;
-constexpr int32_t kOsFireOs = 13;
-constexpr int32_t kOsAndroidOrIos = 14;
 constexpr std::initializer_list<int32_t> kAppleOs = {kOsIos, kOsMacos, kOsApple};
-
-// DeviceTypeCode values the rules use.
-constexpr int32_t kTypePhoneOrTablet = 12;
-constexpr int32_t kTypeSmartphone = 22;
-constexpr int32_t kTypeTablet = 29;
-constexpr int32_t kTypeNas = 35;
-constexpr int32_t kTypeDesktop = 36;
-constexpr int32_t kTypeMacMini = 37;
-constexpr int32_t kTypeFireTv = 41;
-constexpr int32_t kTypeWebcam = 65;
-constexpr int32_t kTypeRouterBe3600 = 70;
-constexpr int32_t kTypeHpDesktop = 92;
 
 // Types that are never a camera: Apple device, smartphone, tablet, Mac mini, laptop, iMac,
 // Apple TV.
-constexpr std::initializer_list<int32_t> kNotCameraTypes = {5, 22, 29, 37, 38, 52, 84};
+constexpr std::initializer_list<int32_t> kNotCameraTypes = {
+    kTypeApple, kTypeSmartphone, kTypeTablet, kTypeMacMini, kTypeLaptop, kTypeImac, kTypeAppleTv};
 // Types vague enough to become the probable camera: none, many-product brand, generic Chinese,
 // repeater or camera.
-constexpr std::initializer_list<int32_t> kVagueTypes = {0, 2, 3, 7};
+constexpr std::initializer_list<int32_t> kVagueTypes = {kTypeNone, kTypeMultiProductBrand,
+                                                        kTypeChinese, kTypeRepeaterOrCamera};
 
 constexpr const char16_t* kCameraGuess = u"Possibile IP-CAM / webcam [porta 5000]";
 
@@ -295,7 +279,8 @@ void ApplyAndroidPort6100Rule(int32_t s) {
   d.DeviceType[s] = kTypeSmartphone;
   JoinPhrase(d, s, u"Possibile smartphone Android [porta 6100]");
   d.DeviceOsAssigned[s] = kOsAndroid;
-  if (d.DeviceOsScan[s] < 2 || d.DeviceOsScan[s] == kOsAndroidOrIos) d.DeviceOsScan[s] = kOsAndroid;
+  if (d.DeviceOsScan[s] < kOsAndroidLinux || d.DeviceOsScan[s] == kOsAndroidOrIos)
+    d.DeviceOsScan[s] = kOsAndroid;
   d.DeviceOsFinal[s] = kOsAndroid;
 }
 
@@ -402,7 +387,7 @@ void ApplyTpLinkBe3600Rule(int32_t s) {
   DeviceTable& d = Devices();
   if (!Contains(Upper(d.DeviceVendor[s]), u"TP-LINK")) return;
   if (!Contains(Upper(d.DeviceHostNames[s] + u" " + d.DeviceModel[s]), u"BE3600")) return;
-  d.DeviceType[s] = kTypeRouterBe3600;
+  d.DeviceType[s] = kTypeAccessPoint;
   JoinPhrase(d, s, u"Router TP-Link BE3600");
 }
 
@@ -413,7 +398,7 @@ void ApplySshBannerRule(int32_t s, TextView banner) {
   Text entry(banner);
   if (Contains(upper, u"DEBIAN")) {
     entry = u"Debian Linux [SSH] " + entry;
-    d.DeviceOsScan[s] = d.DeviceOsAssigned[s] = d.DeviceOsFinal[s] = 19;
+    d.DeviceOsScan[s] = d.DeviceOsAssigned[s] = d.DeviceOsFinal[s] = kOsDebian;
   } else if (Contains(upper, u"OPENSSH") || Contains(upper, u"SSH-")) {
     entry = u"SSH: " + entry;
   }

@@ -13,6 +13,7 @@
 #include "core/sound_and_layout.h"
 #include "core/ui_assets.h"
 #include "core/user_lists.h"
+#include "identify/device_types.h"
 #include "identify/host_product_rules.h"
 #include "identify/model_banner_rules.h"
 #include "identify/model_rules.h"
@@ -30,7 +31,7 @@ namespace tarvolis {
 namespace {
 
 constexpr int64_t kDeviceLimitWarningMs = 8000;
-constexpr int32_t kGatewayType = 20;
+constexpr int32_t kGatewayType = kTypeModem;
 
 Text JoinDesc(TextView a, TextView b) { return JoinDescription(a, b, u" - "); }
 
@@ -104,11 +105,11 @@ void UpdateSlot(int32_t s, TDeviceInfo& info, const Text& key, Observation& obs,
     if (EndsWith(ip, u".1.1") || EndsWith(ip, u".254")) {
       int32_t& assigned = d.DeviceOsAssigned[s];
       const int32_t scan = d.DeviceOsScan[s];
-      if (assigned == 6 || assigned == 14 || assigned < 1) {
-        assigned = 6;
-        d.DeviceOsFinal[s] = (scan >= 17 && scan <= 23) ? scan : 6;
-      } else if (assigned == 17 || assigned == 18) {
-        d.DeviceOsFinal[s] = (scan >= 19 && scan <= 23) ? scan : assigned;
+      if (assigned == kOsLinux || assigned == kOsAndroidOrIos || assigned < kOsAndroid) {
+        assigned = kOsLinux;
+        d.DeviceOsFinal[s] = (scan >= kOsLinuxEmbedded && scan <= kOsFedora) ? scan : kOsLinux;
+      } else if (assigned == kOsLinuxEmbedded || assigned == kOsLinuxNas) {
+        d.DeviceOsFinal[s] = (scan >= kOsDebian && scan <= kOsFedora) ? scan : assigned;
       } else {
         d.DeviceOsFinal[s] = assigned;
       }
@@ -141,13 +142,13 @@ void UpdateSlot(int32_t s, TDeviceInfo& info, const Text& key, Observation& obs,
   ApplyHostProductRules(hostIn, hostOut);
 
   if (ruleOs > 0) d.DeviceOsAssigned[s] = MergeOsCode(d.DeviceOsAssigned[s], ruleOs);
-  if (hostOut.pcWordsFound) d.DeviceOsAssigned[s] = 9;
+  if (hostOut.pcWordsFound) d.DeviceOsAssigned[s] = kOsWindows;
   if (info.os > 0) d.DeviceOsScan[s] = MergeOsCode(d.DeviceOsScan[s], info.os);
   d.DeviceOsFinal[s] = ShownOs(d.DeviceOsAssigned[s], d.DeviceOsScan[s]);
-  if (hostOut.pcWordsFound) d.DeviceOsFinal[s] = 9;
+  if (hostOut.pcWordsFound) d.DeviceOsFinal[s] = kOsWindows;
 
   if (Contains(Upper(d.DeviceProbeNames[s]), u"ARMV7") && Contains(vendorUpper, u"GOOGLE")) {
-    d.DeviceType[s] = 25;
+    d.DeviceType[s] = kTypeChromecast;
     pending = MergeUniqueList(pending, u"Google Chromecast ");
     TrustListAdd(DeviceKey(d.DeviceMac[s], d.DeviceHostNames[s]));
   }
@@ -161,7 +162,7 @@ void UpdateSlot(int32_t s, TDeviceInfo& info, const Text& key, Observation& obs,
     d.DeviceDescription[s] = RemoveDashItem(d.DeviceDescription[s], u"Desktop/Laptop PC");
     d.DeviceDescription[s] = RemoveDashItem(d.DeviceDescription[s], u"PC fisso/Desktop");
     pending = MergeUniqueList(pending, board + u" ");
-    d.DeviceType[s] = 36;
+    d.DeviceType[s] = kTypeDesktop;
   }
   if (Contains(vendorUpper, u"JIANGSU"))
     pending = MergeUniqueList(pending, u"Scheda rete WIFI altamente integrata (CPU ATOM) ");
@@ -198,8 +199,8 @@ void UpdateSlot(int32_t s, TDeviceInfo& info, const Text& key, Observation& obs,
   if (s < count) ApplyOldDlinkCamRule(s, d.DevicePorts[s]);
   ApplyLateVendorRules(s, vendor);
   if (s < count) ApplyZimaServerRule(s);
-  if (Contains(vendorUpper, u"NINTENDO")) d.DeviceType[s] = 76;
-  if (Contains(vendorUpper, u"SONY INTERACTIVE ENTERTAINMENT")) d.DeviceType[s] = 75;
+  if (Contains(vendorUpper, u"NINTENDO")) d.DeviceType[s] = kTypeNintendo;
+  if (Contains(vendorUpper, u"SONY INTERACTIVE ENTERTAINMENT")) d.DeviceType[s] = kTypePlayStation;
   if (s < count) {
     ApplyTpLinkBe3600Rule(s);
     ApplyAmazonFireTvRule(s);
@@ -265,13 +266,14 @@ void InsertSlot(TDeviceInfo& info, const Text& key, Observation& obs, int32_t al
     d.DeviceHttpServer[n] = MergeUniqueList(d.DeviceHttpServer[n], info.httpServer);
     t = TypeFromCastName(info.httpServer, t);
     const Text banner = Upper(info.httpServer);
-    if (Contains(banner, u"LINUX") && !Contains(banner, u"ANDROID") && !(a >= 17 && a <= 23)) {
-      a = 6;
-      c = 6;
+    if (Contains(banner, u"LINUX") && !Contains(banner, u"ANDROID") &&
+        !(a >= kOsLinuxEmbedded && a <= kOsFedora)) {
+      a = kOsLinux;
+      c = kOsLinux;
     }
     if (Contains(banner, u"MICROSOFT-IIS")) {
-      a = 9;
-      c = 9;
+      a = kOsWindows;
+      c = kOsWindows;
     }
   }
 
@@ -289,7 +291,7 @@ void InsertSlot(TDeviceInfo& info, const Text& key, Observation& obs, int32_t al
     desc = RemoveDashItem(desc, u"Desktop/Laptop PC");
     desc = RemoveDashItem(desc, u"PC fisso/Desktop");
     desc = JoinDesc(desc, board);
-    t = 36;
+    t = kTypeDesktop;
   }
   if (Contains(vendorUpper, u"JIANGSU"))
     desc = JoinDesc(desc, u"Scheda rete WIFI altamente integrata (CPU ATOM)");
@@ -297,19 +299,19 @@ void InsertSlot(TDeviceInfo& info, const Text& key, Observation& obs, int32_t al
     desc = JoinDesc(desc, u"Scheda rete ETH altamente integrata (CPU ATOM)");
   if (Contains(vendorUpper, u"REALTEK")) {
     desc = JoinDesc(desc, u"Desktop/Laptop PC");
-    t = 4;
+    t = kTypePc;
   }
   if (Contains(vendorUpper, u"CHONGQING FUGUI")) {
     for (const char16_t* item : {u"Desktop/Laptop PC", u"PC fisso/Desktop", u"PC fisso Windows",
                                  u"Scheda di rete ETH su PC fisso HP"})
       desc = RemoveDashItem(desc, item);
     desc = JoinDesc(desc, u"Vecchio laptop HP/ASUS");
-    t = 38;
+    t = kTypeLaptop;
   }
   if (IsZimaTimeMachine(d.DeviceHostNames[n], d.DeviceModel[n], d.DeviceProbeNames[n]) &&
       !IsZimaRealServer(d.DeviceIp[n], d.DeviceHostNames[n], d.DevicePorts[n])) {
     desc = u"Macchina virtuale";
-    t = 33;
+    t = kTypeVirtualMachine;
   }
 
   d.DeviceType[n] = t;
@@ -322,8 +324,8 @@ void InsertSlot(TDeviceInfo& info, const Text& key, Observation& obs, int32_t al
   desc = SynologyDescription(vendor, d.DeviceModel[n], d.DeviceProbeNames[n], desc);
   d.DeviceDescriptionShown[n] = !desc.empty() ? desc : d.DeviceRuleDescription[n];
 
-  if (Contains(vendorUpper, u"NINTENDO")) d.DeviceType[n] = 76;
-  if (Contains(vendorUpper, u"SONY INTERACTIVE ENTERTAINMENT")) d.DeviceType[n] = 75;
+  if (Contains(vendorUpper, u"NINTENDO")) d.DeviceType[n] = kTypeNintendo;
+  if (Contains(vendorUpper, u"SONY INTERACTIVE ENTERTAINMENT")) d.DeviceType[n] = kTypePlayStation;
   ApplyTpLinkExtenderRule(n);
   if (Contains(vendorUpper, u"GIGASET")) ApplyGigasetRule(n);
   if (vendor == u"BSH HAUSGER") ApplyDishwasherRule(n);
@@ -352,8 +354,8 @@ void InsertSlot(TDeviceInfo& info, const Text& key, Observation& obs, int32_t al
     d.DeviceState[n] = kDeviceGateway;
     d.DeviceType[n] = kGatewayType;
     g.GatewaySlot = n;
-    d.DeviceOsAssigned[n] = 6;
-    d.DeviceOsFinal[n] = PreferDistroOs(6, d.DeviceOsScan[n]);
+    d.DeviceOsAssigned[n] = kOsLinux;
+    d.DeviceOsFinal[n] = PreferDistroOs(kOsLinux, d.DeviceOsScan[n]);
     g.GatewayHostNames = d.DeviceHostNames[n];
     TrustListAdd(storeKey);
   } else if (EndsWith(ip, u".0.1")) {

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "base/text_keys.h"
+#include "identify/device_types.h"
 
 namespace tarvolis {
 
@@ -410,11 +411,11 @@ Text PcLabelForVendor(TextView vendor, bool laptop, bool desktop) {
 }
 
 int32_t PcIconForVendor(TextView vendor, bool laptop, bool desktop) {
-  if (!MotherboardPcLabel(vendor).empty()) return 36;
-  if (desktop) return 36;
-  if (IsLaptopWifiVendor(vendor)) return 38;
-  if (laptop) return 57;
-  return 4;
+  if (!MotherboardPcLabel(vendor).empty()) return kTypeDesktop;
+  if (desktop) return kTypeDesktop;
+  if (IsLaptopWifiVendor(vendor)) return kTypeLaptop;
+  if (laptop) return kTypeLaptopOrMiniPc;
+  return kTypePc;
 }
 
 Text DesktopLabelForVendor(TextView vendor) {

@@ -516,14 +516,10 @@ void TogglePanelObservation(int32_t slot) {
   QueueSound(Assets().SoundToggle);
 }
 
-void DrawDevicePanel() {
-  PanelState& panel = Panel();
-  g_pointerToChooser = Dialogs().IconChooserOpen != 0;
-  const bool large = Shared().LargeLayout.load();
-  const double px = large ? 525 : 250;
-  const double py = large ? 202 : 70;
+namespace {
 
-  // 1. Dimmed screen, body and title.
+// Dimmed screen behind the panel, the panel's body and its title bar.
+void DrawPanelFrame(double px, double py, const Text& ip) {
   SetAlpha(0.55);
   SetColour(10, 10, 10);
   DrawRect(0, 0, LogicalWidth(), LogicalHeight());
@@ -533,58 +529,72 @@ void DrawDevicePanel() {
   SetColour(0, 140, 180);
   DrawRect(px, py, 850, 36);
   SetFont(Assets().MainFont);
-  Caption(u"ANALISI DISPOSITIVO & PORTE TCP - " + panel.PanelIp, px + 15, py + 10, kWhite);
+  Caption(u"ANALISI DISPOSITIVO & PORTE TCP - " + ip, px + 15, py + 10, kWhite);
+}
 
-  // 2. The slot and the task texts.
-  const FrameFacts f = ReadFacts(panel);
+// The texts the panel composes from the slot and the panel's task.
+struct PanelTexts {
+  Text model;
+  Text http;
+  Text host;
+};
+
+PanelTexts ComposeTexts(const PanelState& panel, const FrameFacts& f) {
   const bool found = f.slot >= 0;
-  const Text modelText = PanelModelText(found, f.model, f.probeNames);
-  const Text httpText = found && !f.http.empty() ? f.http : Text(u"Nessun banner HTTP Server");
-  const Text hostText = PanelHostText(panel.PanelHost, panel.PanelIp, panel.PanelVendor,
-                                      panel.PanelMac);
+  return {PanelModelText(found, f.model, f.probeNames),
+          found && !f.http.empty() ? f.http : Text(u"Nessun banner HTTP Server"),
+          PanelHostText(panel.PanelHost, panel.PanelIp, panel.PanelVendor, panel.PanelMac)};
+}
 
-  // 3-6. Icon, log and name buttons, divider.
+// Type icon, the log and name buttons, and the divider of the information column.
+void DrawHeaderButtons(double px, double py, const FrameFacts& f, const PanelTexts& texts) {
   DrawTypeIcon(px, py, f);
   const bool onLog = Button(px + 738, py + 5, 104, 26, {35, 145, 70}, {45, 175, 85});
   SetFont(Assets().SmallFont);
   Caption(u"SALVA LOG DEVICE", px + 745, py + 13, kWhite);
-  if (onLog && TakeMouseHit()) WriteDeviceLog(f.slot, hostText, modelText);
+  if (onLog && TakeMouseHit()) WriteDeviceLog(f.slot, texts.host, texts.model);
   NameButton(px, py, f);
   SetColour(55, 62, 72);
   DrawRect(px + 192, py + 45, 2, 408);
+}
 
-  // 7. Information column.
+// Addresses, names and vendor; returns the y below the last field.
+double DrawInfoColumn(double px, double py, const PanelState& panel, const FrameFacts& f,
+                      const PanelTexts& texts) {
+  const bool found = f.slot >= 0;
   SetFont(Assets().MainFont);
   Field(px, py + 48, u"Indirizzo IP:", panel.PanelIp, kWhite);
   Field(px, py + 64, u"Indirizzo MAC:", panel.PanelMac, kWhite);
-  double y = Field(px, py + 80, u"Nome Host:", hostText, kWhite);
+  double y = Field(px, py + 80, u"Nome Host:", texts.host, kWhite);
   if (found && !f.customName.empty()) {
     y = Field(px, y, u"Nome personale:", f.customName, {255, 225, 90});
   }
   y = Field(px, y, u"Produttore:", panel.PanelVendor, kWhite);
   const Text identified = Trim(f.identifiedName);
   if (found && !identified.empty()) y = Field(px, y, u"Nome identificato:", identified, kSoft);
+  return y;
+}
 
-  // 8. Operating system.
-  DrawOsBlock(px, py, f);
-
-  // 9-11. Full scan and the port matrix.
+// Full-scan progress, the port matrix and the full-scan button; returns the progress.
+int32_t DrawFullScan(double px, double py, const FrameFacts& f) {
   int32_t open = 0;
   const int32_t progress = RefreshFullScan(f.slot, &open);
   DrawPortMatrix(f.popupPorts, px + 800, py + 40);
   FullScanButton(px, py, progress, open);
+  return progress;
+}
 
-  // 12-13. Stimulation and ping.
-  StimButton(px, py, f, panel);
-  PingButton(px, py, f, panel);
-
-  // 14. Second part of the information column.
+// Model, HTTP server and SSH fields below the first part; returns the y below them.
+double DrawDeviceFields(double px, double y, const FrameFacts& f, const PanelTexts& texts) {
   SetFont(Assets().MainFont);
-  y = Field(px, y, u"Modello dispositivo:", modelText, kLabel);
-  y = Field(px, y, u"HTTP Server:", httpText, kLabel);
-  y = Field(px, y, u"Servizio SSH (22):", f.popupSsh, kLabel);
+  y = Field(px, y, u"Modello dispositivo:", texts.model, kLabel);
+  y = Field(px, y, u"HTTP Server:", texts.http, kLabel);
+  return Field(px, y, u"Servizio SSH (22):", f.popupSsh, kLabel);
+}
 
-  // 15. Card-colour note.
+// What the colour of the device's card means, when it is not the plain one; returns the y below.
+double DrawCardColourNote(double px, double y, const FrameFacts& f) {
+  const bool found = f.slot >= 0;
   const char16_t* note = nullptr;
   Rgb noteColour{};
   if (f.marked) {
@@ -601,8 +611,13 @@ void DrawDevicePanel() {
     Use(noteColour);
     y = DrawWrappedText(note, px + kLabelX, y + 2, kWideWidth, kLine);
   }
+  return y;
+}
 
-  // 16-17. Progress line and the port texts.
+// Progress line, the open ports, the 8081 preview, the ports the full scan added and the HTTP
+// preview.
+void DrawPortTexts(double px, double y, int32_t progress, const FrameFacts& f,
+                   const PanelState& panel) {
   ProgressLine(px, y, progress);
   Caption(u"PORTE TCP APERTE (SCANSIONE STANDARD):", px + kLabelX, y + 14, {0, 220, 180});
   Use(kWhite);
@@ -630,17 +645,42 @@ void DrawDevicePanel() {
     Use({200, 200, 200});
     DrawWrappedText(f.popupHttp, px + kLabelX, y + 34, kWideWidth, kSmallLine);
   }
+}
 
-  // 18. The icon chooser draws over the rest of the panel.
+// Trust, observation and close buttons at the foot of the panel.
+void DrawFooterButtons(double px, double py, const FrameFacts& f) {
+  TrustButton(px, py, f);
+  ObservationButton(px, py, f);
+  CloseButton(px, py);
+}
+
+}  // namespace
+
+void DrawDevicePanel() {
+  PanelState& panel = Panel();
+  g_pointerToChooser = Dialogs().IconChooserOpen != 0;
+  const bool large = Shared().LargeLayout.load();
+  const double px = large ? 525 : 250;
+  const double py = large ? 202 : 70;
+
+  DrawPanelFrame(px, py, panel.PanelIp);
+  const FrameFacts f = ReadFacts(panel);
+  const PanelTexts texts = ComposeTexts(panel, f);
+  DrawHeaderButtons(px, py, f, texts);
+  double y = DrawInfoColumn(px, py, panel, f, texts);
+  DrawOsBlock(px, py, f);
+  const int32_t progress = DrawFullScan(px, py, f);
+  StimButton(px, py, f, panel);
+  PingButton(px, py, f, panel);
+  y = DrawDeviceFields(px, y, f, texts);
+  y = DrawCardColourNote(px, y, f);
+  DrawPortTexts(px, y, progress, f, panel);
+  // The icon chooser draws over the rest of the panel and takes its clicks.
   if (Dialogs().IconChooserOpen) {
     IconChooserDialog(f.slot, MouseX(), MouseY());
     return;
   }
-
-  // 19-21.
-  TrustButton(px, py, f);
-  ObservationButton(px, py, f);
-  CloseButton(px, py);
+  DrawFooterButtons(px, py, f);
 }
 
 }  // namespace tarvolis

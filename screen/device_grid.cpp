@@ -7,6 +7,7 @@
 #include "core/mutexes.h"
 #include "core/shared_state.h"
 #include "core/user_lists.h"
+#include "identify/device_types.h"
 #include "identify/model_rules.h"
 #include "identify/os_codes.h"
 #include "identify/phrases.h"
@@ -105,12 +106,12 @@ void TakeFrameCopy(FrameCopy& c) {
     const bool overridden = overrideCode > 0;
     c.icon[i] = overridden ? overrideCode : t.DeviceType[i];
     if (IsSecondNasPort(i) != 0) {
-      c.icon[i] = overridden ? overrideCode : 35;
+      c.icon[i] = overridden ? overrideCode : kTypeNas;
       c.description[i] = kSecondNasDescription;
     }
     if (t.DeviceType[i] <= 19 && Contains(Upper(c.probeNames[i]), u"UBUNTU")) {
-      t.DeviceType[i] = 4;
-      c.icon[i] = overridden ? overrideCode : 4;
+      t.DeviceType[i] = kTypePc;
+      c.icon[i] = overridden ? overrideCode : kTypePc;
     }
     c.customName[i] = CustomNameFor(c.mac[i], c.hostNames[i]);
     t.DeviceCustomName[i] = c.customName[i];

@@ -19,6 +19,7 @@
 #include "core/mutexes.h"
 #include "core/shared_state.h"
 #include "identify/model_rules.h"
+#include "identify/os_codes.h"
 #include "identify/port_rules.h"
 #include "probes/engine_core.h"
 #include "probes/neighbours.h"
@@ -41,9 +42,8 @@ constexpr int kHttpConnectMs = 2000;
 constexpr int kHttpReplyMs = 2000;
 constexpr int kHttpMaxLines = 3;
 constexpr size_t kHttpMaxLineBytes = 2048;
-constexpr int32_t kOsLinux = 6;
-constexpr int32_t kOsSpecificLinuxFirst = 17;
-constexpr int32_t kOsSpecificLinuxLast = 23;
+constexpr int32_t kOsSpecificLinuxFirst = kOsLinuxEmbedded;
+constexpr int32_t kOsSpecificLinuxLast = kOsFedora;
 
 // Views of literals: the task threads are detached and may still post while the process exits,
 // after every namespace-scope object has been destroyed.

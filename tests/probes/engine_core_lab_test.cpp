@@ -115,10 +115,12 @@ TEST_F(EngineLab, HttpGetFillsAtMostTheBufferAndTerminatesIt) {
 
 TEST_F(EngineLab, HttpGetAgainstATricklingPeerEndsAtTwiceTheLimit) {
   static char out[kHttpGetBufferSize];
-  static constexpr int ms = 500;
+  static constexpr int kLimitMs = 500;
   const uint64_t start = EngineNowMs();
-  auto pending = std::async(std::launch::async, [] { return HttpGet(kTrickle, 80, "/", out, ms); });
-  if (pending.wait_for(std::chrono::milliseconds(3 * ms + 2000)) != std::future_status::ready) {
+  auto pending =
+      std::async(std::launch::async, [] { return HttpGet(kTrickle, 80, "/", out, kLimitMs); });
+  if (pending.wait_for(std::chrono::milliseconds(3 * kLimitMs + 2000)) !=
+      std::future_status::ready) {
     // The call would run for minutes at 10 bytes a second: fail now instead of hanging the run.
     std::fprintf(stderr, "HttpGet did not end against the trickling peer\n");
     std::_Exit(1);
@@ -127,8 +129,8 @@ TEST_F(EngineLab, HttpGetAgainstATricklingPeerEndsAtTwiceTheLimit) {
   const uint64_t took = EngineNowMs() - start;
   EXPECT_GT(n, 0);
   EXPECT_EQ(std::string(out).rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
-  EXPECT_GE(took, static_cast<uint64_t>(2 * ms) - 10);
-  EXPECT_LE(took, static_cast<uint64_t>(3 * ms));
+  EXPECT_GE(took, static_cast<uint64_t>(2 * kLimitMs) - 10);
+  EXPECT_LE(took, static_cast<uint64_t>(3 * kLimitMs));
 }
 
 TEST_F(EngineLab, HttpGetFailsCleanly) {
