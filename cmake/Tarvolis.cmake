@@ -2,7 +2,9 @@
 #
 # tarvolis_module(NAME [LIBS ...]): the folder's *.cpp files become the static library tv_NAME.
 # The modules call each other both ways (the registration rules call into the core and back), so
-# they are linked as one group: link `tarvolis_libs` to get all of them.
+# they are linked as one group: link `tarvolis_libs` to get all of them. The layers at the bottom
+# already name the ones below them in LIBS (tv_base links nothing of ours; platform and probes
+# link tv_base), so that they link alone.
 
 set_property(GLOBAL PROPERTY TARVOLIS_MODULES "")
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "base/text_keys.h"
 #include "core/local_address.h"
 #include "core/mutexes.h"
 #include "core/oui_database.h"
@@ -10,7 +11,6 @@
 #include "core/sound_and_layout.h"
 #include "core/user_lists.h"
 #include "identify/register_device.h"
-#include "identify/text_keys.h"
 #include "platform/files.h"
 #include "probes/engine_core.h"
 #include "probes/neighbours.h"

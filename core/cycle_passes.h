@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
+#include "base/text.h"
 #include "core/device_table.h"
-#include "identify/text.h"
 
 namespace tarvolis {
 

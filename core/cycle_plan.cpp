@@ -1,8 +1,8 @@
 #include "core/cycle_plan.h"
 
+#include "base/text_keys.h"
 #include "core/local_address.h"
 #include "core/shared_state.h"
-#include "identify/text_keys.h"
 
 namespace tarvolis {
 

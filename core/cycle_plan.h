@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <deque>
 
+#include "base/text.h"
 #include "core/device_table.h"
-#include "identify/text.h"
 
 namespace tarvolis {
 

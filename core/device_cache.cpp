@@ -3,12 +3,12 @@
 #include <optional>
 #include <string>
 
+#include "base/text_keys.h"
 #include "core/host_caches.h"
 #include "core/key_files.h"
 #include "core/mutexes.h"
 #include "core/shared_state.h"
 #include "identify/os_codes.h"
-#include "identify/text_keys.h"
 #include "platform/files.h"
 
 namespace tarvolis {

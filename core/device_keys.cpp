@@ -1,6 +1,6 @@
 #include "core/device_keys.h"
 
-#include "identify/text_keys.h"
+#include "base/text_keys.h"
 
 namespace tarvolis {
 

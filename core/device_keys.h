@@ -2,7 +2,7 @@
 // locally administered (randomised) addresses.
 #pragma once
 
-#include "identify/text.h"
+#include "base/text.h"
 
 namespace tarvolis {
 

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "base/text_keys.h"
 #include "core/key_files.h"
 #include "core/mutexes.h"
 #include "core/shared_state.h"
-#include "identify/text_keys.h"
 
 namespace tarvolis {
 

@@ -7,7 +7,7 @@
 // with another mutex. The loaders run at start-up before any other thread and take no lock.
 #pragma once
 
-#include "identify/text.h"
+#include "base/text.h"
 
 namespace tarvolis {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "identify/text.h"
+#include "base/text.h"
 
 namespace tarvolis {
 

@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "identify/text_keys.h"
+#include "base/text_keys.h"
 #include "platform/files.h"
 
 namespace tarvolis {

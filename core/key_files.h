@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "identify/text.h"
+#include "base/text.h"
 
 namespace tarvolis {
 

@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "identify/text_keys.h"
+#include "base/text_keys.h"
 #include "resources/resources.h"
 
 namespace tarvolis {

@@ -9,7 +9,7 @@
 #include <map>
 #include <string_view>
 
-#include "identify/text.h"
+#include "base/text.h"
 
 namespace tarvolis {
 

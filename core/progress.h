@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "identify/text.h"
+#include "base/text.h"
 
 namespace tarvolis {
 

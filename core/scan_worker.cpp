@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/text_keys.h"
 #include "core/device_cache.h"
 #include "core/host_caches.h"
 #include "core/local_address.h"
@@ -14,7 +15,6 @@
 #include "core/shared_state.h"
 #include "identify/port_rules.h"
 #include "identify/register_device.h"
-#include "identify/text_keys.h"
 #include "platform/clock.h"
 #include "platform/window.h"
 #include "probes/dhcp_listener.h"

@@ -10,8 +10,8 @@
 
 #include "core/device_table.h"
 #include "core/oui_database.h"  // VendorForMac
+#include "base/text.h"
 #include "identify/os_codes.h"
-#include "identify/text.h"
 
 namespace tarvolis {
 

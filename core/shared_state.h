@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "core/device_table.h"
-#include "identify/text.h"
 
 namespace tarvolis {
 

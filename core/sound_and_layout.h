@@ -7,7 +7,7 @@
 #include <functional>
 #include <mutex>
 
-#include "identify/text.h"
+#include "base/text.h"
 #include "platform/sound.h"
 
 namespace tarvolis {

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "base/text_keys.h"
 #include "core/device_keys.h"
 #include "core/key_files.h"
 #include "core/mutexes.h"
 #include "core/shared_state.h"
 #include "core/user_lists.h"
-#include "identify/text_keys.h"
 
 namespace tarvolis {
 namespace {

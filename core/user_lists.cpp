@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "base/text_keys.h"
 #include "core/device_keys.h"
 #include "core/installation_settings.h"
 #include "core/key_files.h"
 #include "core/mutexes.h"
 #include "core/shared_state.h"
 #include "identify/device_types.h"
-#include "identify/text_keys.h"
 #include "platform/files.h"
 #include "probes/smb_name.h"
 

@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/text.h"
 #include "core/device_table.h"
-#include "identify/text.h"
 
 namespace tarvolis {
 

@@ -5,13 +5,13 @@
 #include <initializer_list>
 #include <iterator>
 
+#include "base/text_keys.h"
 #include "core/device_keys.h"
 #include "core/device_table.h"
 #include "core/user_lists.h"
 #include "identify/model_rules.h"
 #include "identify/phrases.h"
 #include "identify/register_device.h"
-#include "identify/text_keys.h"
 #include "identify/vendor_tables.h"
 
 namespace tarvolis {

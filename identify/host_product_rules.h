@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "identify/text.h"
+#include "base/text.h"
 
 namespace tarvolis {
 

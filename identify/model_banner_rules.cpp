@@ -1,8 +1,8 @@
 #include "identify/model_banner_rules.h"
 
+#include "base/text_keys.h"
 #include "core/device_table.h"
 #include "identify/model_rules.h"
-#include "identify/text_keys.h"
 
 namespace tarvolis {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "identify/text.h"
+#include "base/text.h"
 
 namespace tarvolis {
 

@@ -4,12 +4,12 @@
 #include <iterator>
 #include <utility>
 
+#include "base/text_keys.h"
 #include "core/device_table.h"
 #include "core/installation_settings.h"
 #include "identify/os_codes.h"
 #include "identify/phrases.h"
 #include "identify/port_rules.h"
-#include "identify/text_keys.h"
 
 namespace tarvolis {
 

@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "identify/text.h"
+#include "base/text.h"
 
 namespace tarvolis {
 

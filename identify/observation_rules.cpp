@@ -5,10 +5,10 @@
 #include <cstddef>
 #include <iterator>
 
+#include "base/text_keys.h"
 #include "core/device_keys.h"
 #include "core/user_lists.h"
 #include "identify/os_codes.h"
-#include "identify/text_keys.h"
 #include "identify/vendor_tables.h"
 
 namespace tarvolis {

@@ -3,8 +3,8 @@
 #include <array>
 #include <string>
 
+#include "base/text_keys.h"
 #include "core/device_table.h"
-#include "identify/text_keys.h"
 #include "probes/dhcp_listener.h"
 #include "probes/neighbours.h"
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "identify/text.h"
+#include "base/text.h"
 
 namespace tarvolis {
 

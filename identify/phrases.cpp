@@ -3,7 +3,7 @@
 #include <iterator>
 #include <vector>
 
-#include "identify/text_keys.h"
+#include "base/text_keys.h"
 
 namespace tarvolis {
 namespace {

@@ -5,7 +5,7 @@
 // operations rejoin the kept words with single blanks. Every function is pure.
 #pragma once
 
-#include "identify/text.h"
+#include "base/text.h"
 
 namespace tarvolis {
 

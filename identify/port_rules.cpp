@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "base/text_keys.h"
 #include "core/device_keys.h"
 #include "core/device_table.h"
 #include "core/user_lists.h"
 #include "identify/model_banner_rules.h"
 #include "identify/model_rules.h"
 #include "identify/phrases.h"
-#include "identify/text_keys.h"
 
 namespace tarvolis {
 namespace {

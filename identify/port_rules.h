@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "identify/text.h"
+#include "base/text.h"
 
 namespace tarvolis {
 

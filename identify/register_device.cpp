@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/text_keys.h"
 #include "core/device_cache.h"
 #include "core/device_keys.h"
 #include "core/key_files.h"
@@ -19,7 +20,6 @@
 #include "identify/os_codes.h"
 #include "identify/phrases.h"
 #include "identify/port_rules.h"
-#include "identify/text_keys.h"
 #include "identify/vendor_tables.h"
 #include "mail/alert_queue.h"
 #include "platform/clock.h"

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <span>
 
-#include "identify/text_keys.h"
+#include "base/text_keys.h"
 
 namespace tarvolis {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "identify/text.h"
+#include "base/text.h"
 
 namespace tarvolis {
 

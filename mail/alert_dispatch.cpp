@@ -9,12 +9,12 @@
 #include <utility>
 #include <vector>
 
+#include "base/text_keys.h"
 #include "base/thread_start.h"
 #include "core/installation_settings.h"
 #include "core/mutexes.h"
 #include "core/shared_state.h"
 #include "core/user_lists.h"
-#include "identify/text_keys.h"
 #include "mail/alert_queue.h"
 #include "mail/blacklist.h"
 #include "mail/smtp_tls.h"

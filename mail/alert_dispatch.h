@@ -16,8 +16,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "base/text.h"
 #include "core/device_table.h"
-#include "identify/text.h"
 #include "platform/clock.h"
 
 namespace tarvolis {

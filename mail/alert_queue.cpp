@@ -3,13 +3,13 @@
 #include <atomic>
 #include <utility>
 
+#include "base/text_keys.h"
 #include "core/alert_arming.h"
 #include "core/device_keys.h"
 #include "core/device_table.h"
 #include "core/mutexes.h"
 #include "core/shared_state.h"
 #include "core/user_lists.h"
-#include "identify/text_keys.h"
 #include "platform/files.h"
 
 namespace tarvolis {

@@ -9,7 +9,7 @@
 #include <array>
 #include <cstdint>
 
-#include "identify/text.h"
+#include "base/text.h"
 
 namespace tarvolis {
 

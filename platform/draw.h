@@ -63,8 +63,9 @@ void DrawImage(Image image, double x, double y);
 int ImageWidth(Image image);
 int ImageHeight(Image image);
 
-// The back buffer as drawn so far in this frame, at the window's physical size, rows top to
-// bottom; an empty pixmap when there is no window or the grab fails.
+// The back buffer as drawn so far in this frame (drawn for the grab when the frame has not gone
+// to GL yet), at the window's physical size, rows top to bottom; an empty pixmap when there is
+// no window or the grab fails.
 Pixmap GrabBackBuffer();
 // Grabs the back buffer and writes it to path as PNG with compression level 5. False when
 // there is no window, the grab fails or the write fails.

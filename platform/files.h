@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "identify/text.h"
+#include "base/text.h"
 
 namespace tarvolis {
 

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <span>
 
-#include "identify/text.h"
+#include "base/text.h"
 
 namespace tarvolis {
 

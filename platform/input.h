@@ -9,7 +9,7 @@
 // composition, wheel and touch input.
 #pragma once
 
-#include "identify/text.h"
+#include "base/text.h"
 
 namespace tarvolis {
 

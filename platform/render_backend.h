@@ -2,8 +2,9 @@
 // Not for use outside platform/. Holds no SDL, GL or FreeType type.
 //
 // The renderer keeps every image and glyph in shared atlas pages (RGBA textures) so that a
-// frame is drawn with very few texture switches; quads are batched and sent on a state change,
-// a clear, a flip or a grab.
+// frame is drawn with very few texture switches. Quads are batched by page and blend mode and
+// recorded; a frame goes to GL when it ends and differs from the frame on screen, or when a grab
+// asks for the back buffer.
 #pragma once
 
 #include <cstdint>
@@ -30,11 +31,25 @@ double PixelsPerUnit();
 double SnapX(double x);
 double SnapY(double y);
 
-// Called by the window code around the GL context's life and before each swap.
+// Called by the window code around the GL context's life.
 bool OnContextCreated();
 void OnContextLost();
+// Ends the open batch (before the window changes size).
 void Flush();
-// The physical size of the drawable, set by the window code whenever it may have changed.
+// The physical size of the drawable, set by the window code whenever it may have changed; a new
+// size makes the next frame reach the screen.
 void SetDrawableSize(int w, int h);
+
+// Ends the frame. True when it must reach the screen (it differs from the frame shown, the
+// window may have lost its content, it was drawn over the previous frame without a clear, or a
+// grab drew into the back buffer): its GL work is done then and the caller swaps. False when it
+// equals the frame on screen: nothing was drawn and the back buffer is not to be swapped.
+bool FinishFrame();
+// The window's content may be lost (expose, resize, any window event): the next frame is shown.
+void RedrawNeeded();
+
+// Tests: records and compares frames on a w x h drawable without any GL context (logical
+// resolution the same size); 0 x 0 ends it.
+void SetHeadlessTargetForTest(int w, int h);
 
 }  // namespace tarvolis::render

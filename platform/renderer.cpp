@@ -1,9 +1,14 @@
 // The 2D renderer: drawing state, batched quads over shared atlas pages, images, the logical
 // resolution and the back-buffer grab. OpenGL 3.3 core through GLEW (2.1 as a fallback).
+//
+// A frame is recorded (its batches of quads) and sent to GL only when it ends, and then only
+// when it differs from the frame the window shows: a monitor at rest costs next to nothing under
+// software GL, where drawing is nearly all the work. A grab sends the frame drawn so far.
 #include <GL/glew.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "platform/draw.h"
@@ -35,6 +40,50 @@ struct Vertex {
   uint8_t r, g, b, a;
 };
 
+// A rectangle as a frame records it: its corners, the texels it shows (texture coordinates are
+// worked out when it is sent; pages stay within GL's texture size limit, so 16 bits hold them)
+// and its colour. A line at an angle takes two entries, marked in tx0, holding its four corners.
+struct Quad {
+  float x0, y0, x1, y1;
+  uint16_t tx0, ty0, tx1, ty1;
+  uint8_t r, g, b, a;
+};
+static_assert(sizeof(Quad) == 28, "frames are compared byte for byte");
+constexpr uint16_t kNoTexels = 0xffff;      // untextured
+constexpr uint16_t kLineCorners01 = 0xfffe;  // corners 0 and 1 of a line; its next entry: kLineCorners23
+constexpr uint16_t kLineCorners23 = 0xfffd;
+
+// A run of quads drawn from one page with one blend mode, at one logical and drawable size.
+struct Batch {
+  int page = -1;
+  int blend = kBlendSolid;
+  int logicalW = 0, logicalH = 0;
+  int drawableW = 0, drawableH = 0;
+  size_t first = 0, count = 0;  // range of DrawList::quads
+  bool operator==(const Batch&) const = default;
+};
+
+// Everything a frame draws, in order. Atlas slots are never reused, so equal quads sample equal
+// texels: two equal lists make equal pixels.
+struct DrawList {
+  bool cleared = false;  // began with ClearScreen; else it draws over the previous back buffer
+  int drawableW = 0, drawableH = 0;
+  std::vector<Batch> batches;
+  std::vector<Quad> quads;
+
+  void Reset() {
+    cleared = false;
+    batches.clear();
+    quads.clear();
+  }
+};
+
+bool SameDrawing(const DrawList& a, const DrawList& b) {
+  return a.cleared == b.cleared && a.drawableW == b.drawableW && a.drawableH == b.drawableH &&
+         a.batches == b.batches && a.quads.size() == b.quads.size() &&
+         (a.quads.empty() || std::memcmp(a.quads.data(), b.quads.data(), a.quads.size() * sizeof(Quad)) == 0);
+}
+
 struct ImageRec {
   render::AtlasSlot slot;
   int w = 0, h = 0;
@@ -45,6 +94,8 @@ struct Renderer {
   int r = 255, g = 255, b = 255;
   double alpha = 1.0;
   int blend = kBlendSolid;
+  uint8_t quadColour[4] = {255, 255, 255, 255};  // what the state gives a quad
+  bool quadColourStale = false;
   double scaleX = 1.0, scaleY = 1.0;
   int logicalW = 0, logicalH = 0;
   int drawableW = 0, drawableH = 0;
@@ -56,14 +107,25 @@ struct Renderer {
 
   // GL objects; 0 while there is no context.
   bool haveContext = false;
+  bool headless = false;  // frames are recorded and compared without GL (tests)
   bool core = true;
   GLuint program = 0, vao = 0, vbo = 0;
   GLint uViewport = -1, uSolid = -1, uSampler = -1;
 
-  // The batch.
-  std::vector<Vertex> vertices;
+  // The frame being drawn and the open batch: quads from batchFirst on.
+  DrawList frame;
   int batchPage = -1;
   int batchBlend = -1;
+  size_t batchFirst = 0;
+  // How much of the frame went to GL already (a grab sends the frame so far).
+  bool clearSent = false;
+  size_t batchesSent = 0;
+  bool sentAny = false;  // GL drew into the back buffer during this frame
+  std::vector<Vertex> vertices;  // a batch's triangles as sent (reused)
+
+  // The last frame presented; valid while the window still shows it.
+  DrawList shown;
+  bool shownValid = false;
 };
 
 Renderer& R() {
@@ -236,52 +298,148 @@ void SetupAttributes() {
                         reinterpret_cast<void*>(offsetof(Vertex, r)));
 }
 
-// Readies the batch for drawing from the page with the current blend mode and fills in the
-// colour of the vertices to add; false when nothing can be drawn.
-bool Prepare(int page, Vertex& colour) {
+bool CanDraw() { return R().haveContext || R().headless; }
+
+// Ends the open batch: its quads join the frame's list as one batch.
+void CloseBatch() {
   Renderer& rr = R();
-  if (!rr.haveContext || rr.logicalW <= 0 || rr.logicalH <= 0) return false;
+  const size_t end = rr.frame.quads.size();
+  if (end > rr.batchFirst && rr.batchPage >= 0) {
+    rr.frame.batches.push_back(Batch{rr.batchPage, rr.batchBlend, rr.logicalW, rr.logicalH, rr.drawableW,
+                                     rr.drawableH, rr.batchFirst, end - rr.batchFirst});
+  }
+  rr.batchFirst = end;
+}
+
+// The two triangles of a batch: corners 0-1-2 and 1-3-2, corner 0 at the top-left of the
+// texture rectangle.
+void MakeTriangles(const Batch& b) {
+  Renderer& rr = R();
+  const Page& page = rr.pages[static_cast<size_t>(b.page)];
+  rr.vertices.clear();
+  const size_t end = b.first + b.count;
+  for (size_t i = b.first; i < end; ++i) {
+    const Quad& q = rr.frame.quads[i];
+    float x[4] = {q.x0, q.x1, q.x0, q.x1}, y[4] = {q.y0, q.y0, q.y1, q.y1};
+    float u0 = kUntextured, v0 = kUntextured, u1 = kUntextured, v1 = kUntextured;
+    if (q.tx0 == kLineCorners23) continue;  // taken with its first half
+    if (q.tx0 == kLineCorners01) {
+      if (i + 1 >= end) break;
+      const Quad& rest = rr.frame.quads[i + 1];
+      x[1] = q.x1, y[1] = q.y1, x[2] = rest.x0, y[2] = rest.y0, x[3] = rest.x1, y[3] = rest.y1;
+    } else if (q.tx0 != kNoTexels) {
+      u0 = static_cast<float>(q.tx0) / page.w;
+      v0 = static_cast<float>(q.ty0) / page.h;
+      u1 = static_cast<float>(q.tx1) / page.w;
+      v1 = static_cast<float>(q.ty1) / page.h;
+    }
+    const auto corner = [&](int c, float u, float v) {
+      rr.vertices.push_back(Vertex{x[c], y[c], u, v, q.r, q.g, q.b, q.a});
+    };
+    corner(0, u0, v0);
+    corner(1, u1, v0);
+    corner(2, u0, v1);
+    corner(1, u1, v0);
+    corner(3, u1, v1);
+    corner(2, u0, v1);
+  }
+}
+
+void SendBatch(const Batch& b) {
+  Renderer& rr = R();
+  MakeTriangles(b);
+  for (Page& p : rr.pages) {
+    if (p.dirty) UploadPage(p);
+  }
+  glViewport(0, 0, b.drawableW, b.drawableH);
+  glUseProgram(rr.program);
+  glUniform2f(rr.uViewport, static_cast<float>(b.logicalW), static_cast<float>(b.logicalH));
+  glUniform1i(rr.uSolid, b.blend == kBlendAlpha ? 0 : 1);
+  if (b.blend == kBlendAlpha) {
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  } else {
+    glDisable(GL_BLEND);
+  }
+  glBindTexture(GL_TEXTURE_2D, rr.pages[static_cast<size_t>(b.page)].texture);
+  if (rr.core) glBindVertexArray(rr.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, rr.vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(rr.vertices.size() * sizeof(Vertex)), rr.vertices.data(),
+               GL_STREAM_DRAW);
+  if (!rr.core) SetupAttributes();
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(rr.vertices.size()));
+}
+
+// Sends what the frame has drawn so far and GL has not seen yet into the back buffer.
+void SendPending() {
+  Renderer& rr = R();
+  CloseBatch();
+  if (!rr.haveContext) return;
+  if (rr.frame.cleared && !rr.clearSent) {
+    glViewport(0, 0, rr.drawableW, rr.drawableH);
+    glClearColor(0.f, 0.f, 0.f, 1.f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    rr.clearSent = true;
+  }
+  for (; rr.batchesSent < rr.frame.batches.size(); ++rr.batchesSent) SendBatch(rr.frame.batches[rr.batchesSent]);
+  rr.sentAny = true;
+}
+
+// Starts recording an empty frame.
+void ResetFrame() {
+  Renderer& rr = R();
+  rr.frame.Reset();
+  rr.batchFirst = 0;
+  rr.clearSent = false;
+  rr.batchesSent = 0;
+  rr.sentAny = false;
+}
+
+// Readies the batch for drawing from the page with the current blend mode and adds a quad in
+// the current colour to it; nullptr when nothing can be drawn.
+Quad* NewQuad(Renderer& rr, int page) {
+  if (!(rr.haveContext || rr.headless) || rr.logicalW <= 0 || rr.logicalH <= 0) return nullptr;
   // Untextured quads (page -1) join whatever page the batch draws from.
   if (page < 0) page = rr.batchPage >= 0 ? rr.batchPage : rr.white.page;
   if (page != rr.batchPage || rr.blend != rr.batchBlend) {
-    render::Flush();
+    CloseBatch();
     rr.batchPage = page;
     rr.batchBlend = rr.blend;
   }
-  const double a = rr.blend == kBlendAlpha ? std::clamp(rr.alpha, 0.0, 1.0) : 1.0;
-  colour = Vertex{};
-  colour.r = static_cast<uint8_t>(std::clamp(rr.r, 0, 255));
-  colour.g = static_cast<uint8_t>(std::clamp(rr.g, 0, 255));
-  colour.b = static_cast<uint8_t>(std::clamp(rr.b, 0, 255));
-  colour.a = static_cast<uint8_t>(std::lround(a * 255.0));
-  return true;
+  if (rr.quadColourStale) {
+    const double a = rr.blend == kBlendAlpha ? std::clamp(rr.alpha, 0.0, 1.0) : 1.0;
+    rr.quadColour[0] = static_cast<uint8_t>(std::clamp(rr.r, 0, 255));
+    rr.quadColour[1] = static_cast<uint8_t>(std::clamp(rr.g, 0, 255));
+    rr.quadColour[2] = static_cast<uint8_t>(std::clamp(rr.b, 0, 255));
+    rr.quadColour[3] = static_cast<uint8_t>(std::lround(a * 255.0));
+    rr.quadColourStale = false;
+  }
+  Quad& q = rr.frame.quads.emplace_back();
+  q.r = rr.quadColour[0];
+  q.g = rr.quadColour[1];
+  q.b = rr.quadColour[2];
+  q.a = rr.quadColour[3];
+  return &q;
 }
 
-void Emit(const Vertex& colour, double x, double y, float u, float v) {
-  Vertex out = colour;
-  out.x = static_cast<float>(x);
-  out.y = static_cast<float>(y);
-  out.u = u;
-  out.v = v;
-  R().vertices.push_back(out);
-}
-
-void PushQuad(int page, double x, double y, double w, double h, float u0, float v0, float u1,
-              float v1) {
-  Vertex c;
-  if (!Prepare(page, c)) return;
-  Emit(c, x, y, u0, v0);
-  Emit(c, x + w, y, u1, v0);
-  Emit(c, x, y + h, u0, v1);
-  Emit(c, x + w, y, u1, v0);
-  Emit(c, x + w, y + h, u1, v1);
-  Emit(c, x, y + h, u0, v1);
+void PushQuad(Renderer& rr, int page, double x, double y, double w, double h, uint16_t tx0, uint16_t ty0,
+              uint16_t tx1, uint16_t ty1) {
+  Quad* q = NewQuad(rr, page);
+  if (!q) return;
+  q->x0 = static_cast<float>(x);
+  q->y0 = static_cast<float>(y);
+  q->x1 = static_cast<float>(x + w);
+  q->y1 = static_cast<float>(y + h);
+  q->tx0 = tx0;
+  q->ty0 = ty0;
+  q->tx1 = tx1;
+  q->ty1 = ty1;
 }
 
 // Rectangles and lines take their colour from the vertices alone (no texture fetch, which is
 // what software GL spends most of its time on), so they join the current batch whatever its page.
 void WhiteQuad(double x, double y, double w, double h) {
-  PushQuad(-1, x, y, w, h, kUntextured, kUntextured, kUntextured, kUntextured);
+  PushQuad(R(), -1, x, y, w, h, kNoTexels, kNoTexels, kNoTexels, kNoTexels);
 }
 
 void EnsureWhite() {
@@ -323,9 +481,8 @@ AtlasSlot AddToAtlas(int w, int h, const uint8_t* rgba) {
 
 void PushSprite(const AtlasSlot& slot, double x, double y, double w, double h) {
   if (!slot.valid()) return;
-  const Page& p = R().pages[static_cast<size_t>(slot.page)];
-  PushQuad(slot.page, x, y, w, h, static_cast<float>(slot.x) / p.w, static_cast<float>(slot.y) / p.h,
-           static_cast<float>(slot.x + slot.w) / p.w, static_cast<float>(slot.y + slot.h) / p.h);
+  PushQuad(R(), slot.page, x, y, w, h, static_cast<uint16_t>(slot.x), static_cast<uint16_t>(slot.y),
+           static_cast<uint16_t>(slot.x + slot.w), static_cast<uint16_t>(slot.y + slot.h));
 }
 
 double PixelsPerUnit() {
@@ -335,18 +492,32 @@ double PixelsPerUnit() {
                   static_cast<double>(rr.drawableH) / rr.logicalH);
 }
 
+namespace {
+
+// std::round (halves away from zero) without the library call: glyphs snap every character.
+double RoundHalfAway(double v) {
+  if (!(std::fabs(v) < 4.0e15)) return std::round(v);  // large or not a number
+  double t = static_cast<double>(static_cast<int64_t>(v));  // towards zero
+  const double rest = v - t;  // exact: |v| < 2^52 and |rest| < 1
+  if (rest >= 0.5) t += 1;
+  if (rest <= -0.5) t -= 1;
+  return t;
+}
+
+}  // namespace
+
 double SnapX(double x) {
   const Renderer& rr = R();
   if (rr.logicalW <= 0 || rr.drawableW <= 0) return x;
   double k = static_cast<double>(rr.drawableW) / rr.logicalW;
-  return std::round(x * k) / k;
+  return RoundHalfAway(x * k) / k;
 }
 
 double SnapY(double y) {
   const Renderer& rr = R();
   if (rr.logicalH <= 0 || rr.drawableH <= 0) return y;
   double k = static_cast<double>(rr.drawableH) / rr.logicalH;
-  return std::round(y * k) / k;
+  return RoundHalfAway(y * k) / k;
 }
 
 bool OnContextCreated() {
@@ -384,13 +555,16 @@ bool OnContextCreated() {
   rr.haveContext = true;
   rr.batchPage = -1;
   rr.batchBlend = -1;
+  ResetFrame();
+  rr.shownValid = false;
   return true;
 }
 
 void OnContextLost() {
   Renderer& rr = R();
   rr.haveContext = false;
-  rr.vertices.clear();
+  ResetFrame();
+  rr.shownValid = false;
   rr.program = rr.vao = rr.vbo = 0;
   for (Page& p : rr.pages) {
     p.texture = 0;
@@ -401,38 +575,43 @@ void OnContextLost() {
 void SetDrawableSize(int w, int h) {
   Renderer& rr = R();
   if (w == rr.drawableW && h == rr.drawableH) return;
-  Flush();
+  CloseBatch();
   rr.drawableW = w;
   rr.drawableH = h;
+  rr.shownValid = false;  // a resized window may have lost its content
 }
 
-void Flush() {
+void Flush() { CloseBatch(); }
+
+bool FinishFrame() {
   Renderer& rr = R();
-  if (!rr.haveContext || rr.vertices.empty() || rr.batchPage < 0) {
-    rr.vertices.clear();
-    return;
+  CloseBatch();
+  rr.frame.drawableW = rr.drawableW;
+  rr.frame.drawableH = rr.drawableH;
+  // A frame drawn over the previous one, or one GL has drawn into already, is always shown.
+  const bool present = rr.sentAny || !rr.frame.cleared || !rr.shownValid || !SameDrawing(rr.frame, rr.shown);
+  if (present) {
+    SendPending();
+    std::swap(rr.frame, rr.shown);
+    // Only a frame that began with a clear says everything the window shows.
+    rr.shownValid = rr.shown.cleared;
   }
-  for (Page& p : rr.pages) {
-    if (p.dirty) UploadPage(p);
-  }
-  glViewport(0, 0, rr.drawableW, rr.drawableH);
-  glUseProgram(rr.program);
-  glUniform2f(rr.uViewport, static_cast<float>(rr.logicalW), static_cast<float>(rr.logicalH));
-  glUniform1i(rr.uSolid, rr.batchBlend == kBlendAlpha ? 0 : 1);
-  if (rr.batchBlend == kBlendAlpha) {
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  } else {
-    glDisable(GL_BLEND);
-  }
-  glBindTexture(GL_TEXTURE_2D, rr.pages[static_cast<size_t>(rr.batchPage)].texture);
-  if (rr.core) glBindVertexArray(rr.vao);
-  glBindBuffer(GL_ARRAY_BUFFER, rr.vbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(rr.vertices.size() * sizeof(Vertex)),
-               rr.vertices.data(), GL_STREAM_DRAW);
-  if (!rr.core) SetupAttributes();
-  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(rr.vertices.size()));
-  rr.vertices.clear();
+  ResetFrame();
+  return present;
+}
+
+void RedrawNeeded() { R().shownValid = false; }
+
+void SetHeadlessTargetForTest(int w, int h) {
+  Renderer& rr = R();
+  ResetFrame();
+  rr.shownValid = false;
+  rr.headless = w > 0 && h > 0;
+  rr.drawableW = rr.headless ? w : 0;
+  rr.drawableH = rr.headless ? h : 0;
+  rr.logicalW = rr.drawableW;
+  rr.logicalH = rr.drawableH;
+  if (rr.headless) EnsureWhite();
 }
 
 }  // namespace render
@@ -446,27 +625,36 @@ int LogicalWidth() { return R().logicalW; }
 int LogicalHeight() { return R().logicalH; }
 
 void ClearScreen() {
+  // Whatever the frame drew so far is covered by the clear: the frame starts over (a grab may
+  // have drawn into the back buffer already, so that stays known).
   Renderer& rr = R();
-  rr.vertices.clear();
-  if (!rr.haveContext) return;
-  glViewport(0, 0, rr.drawableW, rr.drawableH);
-  glClearColor(0.f, 0.f, 0.f, 1.f);
-  glClear(GL_COLOR_BUFFER_BIT);
+  const bool sent = rr.sentAny;
+  ResetFrame();
+  rr.sentAny = sent;
+  rr.frame.cleared = true;
 }
 
 void SetColour(int r, int g, int b) {
-  R().r = r;
-  R().g = g;
-  R().b = b;
+  Renderer& rr = R();
+  rr.r = r;
+  rr.g = g;
+  rr.b = b;
+  rr.quadColourStale = true;
 }
 void GetColour(int& r, int& g, int& b) {
   r = R().r;
   g = R().g;
   b = R().b;
 }
-void SetAlpha(double alpha) { R().alpha = alpha; }
+void SetAlpha(double alpha) {
+  R().alpha = alpha;
+  R().quadColourStale = true;
+}
 double GetAlpha() { return R().alpha; }
-void SetBlendMode(int mode) { R().blend = mode == kBlendAlpha ? kBlendAlpha : kBlendSolid; }
+void SetBlendMode(int mode) {
+  R().blend = mode == kBlendAlpha ? kBlendAlpha : kBlendSolid;
+  R().quadColourStale = true;
+}
 int GetBlendMode() { return R().blend; }
 void SetScale(double sx, double sy) {
   R().scaleX = sx;
@@ -485,12 +673,12 @@ void SetRectDrawObserverForTest(RectDrawObserver observer) { g_rectObserver = ob
 
 void DrawRect(double x, double y, double w, double h) {
   if (g_rectObserver) g_rectObserver(x, y, w, h);
-  if (!R().haveContext || w == 0 || h == 0) return;
+  if (!CanDraw() || w == 0 || h == 0) return;
   WhiteQuad(x, y, w, h);
 }
 
 void DrawLine(double x1, double y1, double x2, double y2) {
-  if (!R().haveContext) return;
+  if (!CanDraw()) return;
   if (x1 == x2 || y1 == y2) {
     // Axis-aligned lines cover whole units, end points included.
     double x = std::min(x1, x2), y = std::min(y1, y2);
@@ -498,18 +686,21 @@ void DrawLine(double x1, double y1, double x2, double y2) {
     return;
   }
   // A quad one unit wide along the line, through the centres of the end units.
-  const float u = kUntextured, v = kUntextured;
-  Vertex c;
-  if (!Prepare(-1, c)) return;
   double dx = x2 - x1, dy = y2 - y1, len = std::hypot(dx, dy);
   double nx = -dy / len * 0.5, ny = dx / len * 0.5;
   x1 += 0.5, y1 += 0.5, x2 += 0.5, y2 += 0.5;
-  Emit(c, x1 + nx, y1 + ny, u, v);
-  Emit(c, x2 + nx, y2 + ny, u, v);
-  Emit(c, x1 - nx, y1 - ny, u, v);
-  Emit(c, x2 + nx, y2 + ny, u, v);
-  Emit(c, x2 - nx, y2 - ny, u, v);
-  Emit(c, x1 - nx, y1 - ny, u, v);
+  Renderer& rr = R();
+  if (!NewQuad(rr, -1)) return;
+  const Quad first = rr.frame.quads.back();
+  rr.frame.quads.push_back(first);  // same batch, same colour
+  Quad& a = rr.frame.quads[rr.frame.quads.size() - 2];
+  Quad& b = rr.frame.quads.back();
+  a.x0 = static_cast<float>(x1 + nx), a.y0 = static_cast<float>(y1 + ny);
+  a.x1 = static_cast<float>(x2 + nx), a.y1 = static_cast<float>(y2 + ny);
+  b.x0 = static_cast<float>(x1 - nx), b.y0 = static_cast<float>(y1 - ny);
+  b.x1 = static_cast<float>(x2 - nx), b.y1 = static_cast<float>(y2 - ny);
+  a.tx0 = kLineCorners01;
+  b.tx0 = kLineCorners23;
 }
 
 Image LoadImagePng(std::span<const uint8_t> png) {
@@ -550,7 +741,7 @@ Pixmap GrabBackBuffer() {
   Renderer& rr = R();
   Pixmap pm;
   if (!rr.haveContext || rr.drawableW <= 0 || rr.drawableH <= 0) return pm;
-  render::Flush();
+  SendPending();
   pm.width = rr.drawableW;
   pm.height = rr.drawableH;
   pm.rgba.resize(static_cast<size_t>(pm.width) * pm.height * 4);

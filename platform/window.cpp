@@ -177,6 +177,7 @@ void PollWindowSystem() {
           PushEvent(kWindowEventClose);
         } else {
           if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateDrawableSize();
+          render::RedrawNeeded();
           PushEvent(kWindowEventOther);
         }
         break;
@@ -238,10 +239,12 @@ Text GlVendorText() {
 void Flip(bool waitVsync) {
   WindowState& s = W();
   if (!s.window) return;
-  render::Flush();
-  if (waitVsync) SDL_GL_SetSwapInterval(1);
-  SDL_GL_SwapWindow(s.window);
-  if (waitVsync) SDL_GL_SetSwapInterval(0);
+  // A frame equal to the one on screen is neither drawn nor swapped.
+  if (render::FinishFrame()) {
+    if (waitVsync) SDL_GL_SetSwapInterval(1);
+    SDL_GL_SwapWindow(s.window);
+    if (waitVsync) SDL_GL_SetSwapInterval(0);
+  }
   UpdateDrawableSize();
 }
 

@@ -11,7 +11,7 @@
 // and any SDL or GL type: callers see only these functions.
 #pragma once
 
-#include "identify/text.h"
+#include "base/text.h"
 
 namespace tarvolis {
 
@@ -62,7 +62,9 @@ void RequestTermination();
 // The GL_VENDOR string of the context, one byte per character; empty without a context.
 Text GlVendorText();
 
-// Shows the back buffer. Without vsync (swap interval 0) unless waitVsync is true.
+// Ends the frame and shows it. A frame equal to the one on screen is skipped (not drawn, not
+// swapped); after a window event the next frame is always shown. Without vsync (swap interval 0)
+// unless waitVsync is true.
 void Flip(bool waitVsync = false);
 
 }  // namespace tarvolis

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "base/text_keys.h"
 #include "core/device_cache.h"
 #include "core/device_keys.h"
 #include "core/device_table.h"
@@ -14,7 +15,6 @@
 #include "identify/code_icons.h"
 #include "identify/os_codes.h"
 #include "identify/port_rules.h"
-#include "identify/text_keys.h"
 #include "identify/vendor_tables.h"
 #include "platform/draw.h"
 #include "platform/font.h"

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "identify/text.h"
+#include "base/text.h"
 #include "screen/device_grid.h"
 
 namespace tarvolis {

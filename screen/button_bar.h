@@ -2,7 +2,7 @@
 // Main thread.
 #pragma once
 
-#include "identify/text.h"
+#include "base/text.h"
 #include "platform/clock.h"
 
 namespace tarvolis {

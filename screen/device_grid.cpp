@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "base/text_keys.h"
 #include "core/mutexes.h"
 #include "core/shared_state.h"
 #include "core/user_lists.h"
 #include "identify/model_rules.h"
 #include "identify/os_codes.h"
 #include "identify/phrases.h"
-#include "identify/text_keys.h"
 #include "identify/vendor_tables.h"
 
 namespace tarvolis {
@@ -169,13 +169,19 @@ std::array<CardTextCache, MaxDevices>& TextCache() {
 }  // namespace
 
 const CardTexts& CardTextsOf(int32_t slot, const FrameCopy& c) {
-  CardTextInputs in{c.hostNames[slot], c.ip[slot],         c.vendor[slot],     c.mac[slot],
-                    c.probeNames[slot], c.dhcpClass[slot], c.httpServer[slot], c.gatewayHostNames,
-                    slot == c.gatewaySlot};
   CardTextCache& k = TextCache()[slot];
-  if (k.valid && k.in == in) return k.texts;
+  // Compared in place: every frame asks for every card, and copying its texts costs more than
+  // the comparison.
+  const CardTextInputs& last = k.in;
+  if (k.valid && last.isGateway == (slot == c.gatewaySlot) && last.ip == c.ip[slot] && last.mac == c.mac[slot] &&
+      last.hostNames == c.hostNames[slot] && last.vendor == c.vendor[slot] && last.probeNames == c.probeNames[slot] &&
+      last.dhcpClass == c.dhcpClass[slot] && last.httpServer == c.httpServer[slot] &&
+      last.gatewayHostNames == c.gatewayHostNames)
+    return k.texts;
   k.valid = true;
-  k.in = std::move(in);
+  k.in = CardTextInputs{c.hostNames[slot],  c.ip[slot],         c.vendor[slot],     c.mac[slot],
+                        c.probeNames[slot], c.dhcpClass[slot], c.httpServer[slot], c.gatewayHostNames,
+                        slot == c.gatewaySlot};
   const CardTextInputs& i = k.in;
   k.texts.cardHost = CardHost(i.hostNames, i.ip);
   k.texts.cardHostText = CardHostText(k.texts.cardHost, i.vendor, i.mac, i.isGateway, i.gatewayHostNames);
@@ -285,20 +291,28 @@ IdentityResult ComputeDisplayIdentity(const IdentityInputs& in) {
 
 void RefreshDisplayIdentity(int32_t slot, FrameCopy& c, TextView cardHost, TextView cardHostText) {
   if (slot < 0 || slot >= c.count) return;
-  IdentityInputs in;
-  in.cardHost = Text(cardHost);
-  in.cardHostText = Text(cardHostText);
-  in.hostNames = c.hostNames[slot];
-  in.vendor = c.vendor[slot];
-  in.description = c.description[slot];
-  in.dhcpClass = c.dhcpClass[slot];
-  in.probeNames = c.probeNames[slot];
-  in.model = c.model[slot];
-  in.httpServer = c.httpServer[slot];
-  in.osAssigned = c.osAssigned[slot];
-  in.osScan = c.osScan[slot];
   CardTextCache& k = TextCache()[slot];
-  if (!k.identityValid || !(k.identityIn == in)) {
+  const IdentityInputs& last = k.identityIn;
+  // Compared in place, as the card texts are.
+  const bool same = k.identityValid && last.osAssigned == c.osAssigned[slot] && last.osScan == c.osScan[slot] &&
+                    last.cardHost == cardHost && last.cardHostText == cardHostText &&
+                    last.hostNames == c.hostNames[slot] && last.vendor == c.vendor[slot] &&
+                    last.description == c.description[slot] && last.dhcpClass == c.dhcpClass[slot] &&
+                    last.probeNames == c.probeNames[slot] && last.model == c.model[slot] &&
+                    last.httpServer == c.httpServer[slot];
+  if (!same) {
+    IdentityInputs in;
+    in.cardHost = Text(cardHost);
+    in.cardHostText = Text(cardHostText);
+    in.hostNames = c.hostNames[slot];
+    in.vendor = c.vendor[slot];
+    in.description = c.description[slot];
+    in.dhcpClass = c.dhcpClass[slot];
+    in.probeNames = c.probeNames[slot];
+    in.model = c.model[slot];
+    in.httpServer = c.httpServer[slot];
+    in.osAssigned = c.osAssigned[slot];
+    in.osScan = c.osScan[slot];
     k.identityOut = ComputeDisplayIdentity(in);
     k.identityIn = std::move(in);
     k.identityValid = true;

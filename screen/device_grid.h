@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "base/text.h"
 #include "core/device_table.h"
-#include "identify/text.h"
 
 namespace tarvolis {
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "base/text_keys.h"
 #include "core/device_table.h"
 #include "core/mutexes.h"
 #include "core/shared_state.h"
@@ -11,7 +12,6 @@
 #include "core/ui_assets.h"
 #include "core/user_lists.h"
 #include "identify/code_icons.h"
-#include "identify/text_keys.h"
 #include "platform/clock.h"
 #include "platform/font.h"
 #include "platform/input.h"

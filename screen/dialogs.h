@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "identify/text.h"
+#include "base/text.h"
 #include "platform/draw.h"
 
 namespace tarvolis {

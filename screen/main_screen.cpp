@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <random>
 
+#include "base/text_keys.h"
 #include "core/mutexes.h"
 #include "core/shared_state.h"
 #include "core/sound_and_layout.h"
@@ -13,7 +14,6 @@
 #include "identify/code_icons.h"
 #include "identify/os_codes.h"
 #include "identify/phrases.h"
-#include "identify/text_keys.h"
 #include "platform/clock.h"
 #include "platform/draw.h"
 #include "platform/font.h"

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "identify/text.h"
+#include "base/text.h"
 #include "platform/font.h"
 
 namespace tarvolis {

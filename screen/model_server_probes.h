@@ -2,7 +2,7 @@
 // text wrappers of the engine's HTTP model and server probes, for "192." addresses only.
 #pragma once
 
-#include "identify/text.h"
+#include "base/text.h"
 
 namespace tarvolis {
 

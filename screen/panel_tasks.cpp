@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/text_keys.h"
 #include "base/thread_start.h"
 #include "core/device_cache.h"
 #include "core/local_address.h"
@@ -20,7 +21,6 @@
 #include "core/shared_state.h"
 #include "identify/model_rules.h"
 #include "identify/port_rules.h"
-#include "identify/text_keys.h"
 #include "probes/engine_core.h"
 #include "probes/neighbours.h"
 #include "probes/port_scan.h"

@@ -4,8 +4,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "base/text.h"
 #include "core/device_table.h"
-#include "identify/text.h"
 #include "probes/net_socket.h"
 
 namespace tarvolis {

@@ -14,7 +14,7 @@
 #include "identify/os_codes.h"
 #include "identify/register_device.h"
 #include "identify/port_rules.h"
-#include "identify/text_keys.h"
+#include "base/text_keys.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/process.h"

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "identify/text.h"
+#include "base/text.h"
 
 namespace tarvolis {
 

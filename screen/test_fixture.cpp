@@ -22,6 +22,9 @@ namespace tarvolis {
 
 namespace {
 
+// Set by the fixture's changing_cards key.
+bool g_changingCards = false;
+
 bool ParseInt(std::string_view value, int32_t& out) {
   const char* end = value.data() + value.size();
   auto [ptr, ec] = std::from_chars(value.data(), end, out);
@@ -105,6 +108,16 @@ void FillPlainDevice(DeviceTable& t, int32_t i) {
   t.DeviceTrusted[i] = 1;
 }
 
+// Gives every card a first-seen time that depends on the tick, so each tick changes every card.
+void ChangeCards(int64_t tick) {
+  DeviceTable& t = Devices();
+  ScopedLock lock(Mutexes().StatusMutex);
+  char time[16];
+  std::snprintf(time, sizeof time, "12:%02d:%02d", static_cast<int>(tick / 60 % 60), static_cast<int>(tick % 60));
+  const int32_t count = t.DeviceCount.load();
+  for (int32_t slot = 0; slot < count && slot < MaxDevices; ++slot) t.DeviceFirstSeen[slot] = Utf8ToText(time);
+}
+
 }  // namespace
 
 bool LoadTestFixture(std::string_view text, std::string* error) {
@@ -113,6 +126,7 @@ bool LoadTestFixture(std::string_view text, std::string* error) {
   ScopedLock lock(Mutexes().StatusMutex);
   int32_t slot = -1;
   int32_t filler = 0;
+  g_changingCards = false;
   int lineNumber = 0;
   auto fail = [&](const std::string& why) {
     if (error != nullptr) *error = "fixture line " + std::to_string(lineNumber) + ": " + why;
@@ -140,7 +154,7 @@ bool LoadTestFixture(std::string_view text, std::string* error) {
     } else if (key == "local_ip") {
       s.LocalIp = Utf8ToText(value);
     } else if (key == "scan_running" || key == "large_layout" || key == "display4k" ||
-               key == "gateway_slot" || key == "filler" || key == "cycle") {
+               key == "gateway_slot" || key == "filler" || key == "cycle" || key == "changing_cards") {
       if (!ParseInt(value, number)) return fail("not a number");
       if (key == "scan_running") s.ScanRunning = number != 0;
       if (key == "large_layout") s.LargeLayout = number != 0;
@@ -148,6 +162,7 @@ bool LoadTestFixture(std::string_view text, std::string* error) {
       if (key == "gateway_slot") s.GatewaySlot = number;
       if (key == "filler") filler = number;
       if (key == "cycle") s.CycleNumber = number;
+      if (key == "changing_cards") g_changingCards = number != 0;
     } else if (slot < 0 || !SetDeviceKey(t, slot, key, value)) {
       return fail("unknown key '" + std::string(key) + "'");
     }
@@ -203,7 +218,13 @@ bool RunTestFixtureIfRequested() {
   int32_t reportedGeneration = -1;
   bool reportedLarge = false;
   std::string reportedTasks;
+  int64_t tick = 0;
+  int64_t nextChange = NowMs() + 1000;
   for (;;) {
+    if (g_changingCards && NowMs() >= nextChange) {
+      ChangeCards(++tick);
+      nextChange += 1000;
+    }
     PollWindowSystem();
     for (int event = PopWindowEvent(); event != kWindowEventNone; event = PopWindowEvent())
       if (event == kWindowEventClose) ExitProgram();

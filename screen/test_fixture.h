@@ -5,7 +5,9 @@
 //   global keys: scan_running, large_layout, display4k (0/1), stalled (an address that counts as
 //     marked; repeatable), gateway_slot, gateway_hosts, filler (occupy slots up to this count
 //     with plain answered devices), cycle (the cycle number, for the buttons that wait for one),
-//     local_ip (this computer's address: the panel's tasks probe only hosts of its /24);
+//     local_ip (this computer's address: the panel's tasks probe only hosts of its /24),
+//     changing_cards (0/1: the first-seen time of every card moves on once a second, for
+//     measuring a grid that keeps changing);
 //   "device" starts the next slot; its keys: ip, mac, host, vendor, model, http, dhcp, probe,
 //     description, first_seen, state, answered, trusted, observed,
 //     type, os_assigned, os_scan, os_final, ports (the open ports, as if scanned this cycle).

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "base/text_keys.h"
 #include "identify/port_rules.h"
-#include "identify/text_keys.h"
 #include "platform/draw.h"
 #include "platform/font.h"
 #include "probes/port_scan.h"

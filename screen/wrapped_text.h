@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "identify/text.h"
+#include "base/text.h"
 
 namespace tarvolis {
 

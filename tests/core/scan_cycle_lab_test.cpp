@@ -17,11 +17,11 @@
 #include <thread>
 #include <vector>
 
+#include "base/text_keys.h"
 #include "core/cycle_plan.h"
 #include "core/mutexes.h"
 #include "core/scan_worker.h"
 #include "core/shared_state.h"
-#include "identify/text_keys.h"
 #include "probes/engine_core.h"
 #include "tests/support/lab_guard.h"
 

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/text_keys.h"
 #include "core/device_cache.h"
 #include "core/host_caches.h"
 #include "core/mutexes.h"
@@ -15,7 +16,6 @@
 #include "core/shared_state.h"
 #include "core/user_lists.h"
 #include "identify/register_device.h"
-#include "identify/text_keys.h"
 
 namespace tarvolis {
 namespace {

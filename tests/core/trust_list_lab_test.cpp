@@ -9,12 +9,12 @@
 #include <filesystem>
 #include <string>
 
+#include "base/text_keys.h"
 #include "core/mutexes.h"
 #include "core/oui_database.h"
 #include "core/scan_worker.h"
 #include "core/shared_state.h"
 #include "core/user_lists.h"
-#include "identify/text_keys.h"
 #include "platform/files.h"
 #include "probes/engine_core.h"
 #include "screen/analysis_panel.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "identify/text_keys.h"
+#include "base/text_keys.h"
 #include "screen/panel_tasks.h"
 #include "tests/fuzz/fuzz_support.h"
 

@@ -7,12 +7,12 @@
 // SSH banner, Server header, model, host names and vendor, separated by 0xFF.
 #include <string>
 
+#include "base/text_keys.h"
 #include "core/device_table.h"
 #include "core/mutexes.h"
 #include "identify/model_banner_rules.h"
 #include "identify/model_rules.h"
 #include "identify/port_rules.h"
-#include "identify/text_keys.h"
 #include "tests/fuzz/fuzz_support.h"
 
 using namespace tarvolis;

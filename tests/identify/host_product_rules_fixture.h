@@ -16,7 +16,7 @@
 #include "core/mutexes.h"
 #include "core/shared_state.h"
 #include "identify/register_device.h"
-#include "identify/text.h"
+#include "base/text.h"
 #include "platform/clock.h"
 
 namespace tarvolis {

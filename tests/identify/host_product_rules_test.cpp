@@ -5,10 +5,10 @@
 
 #include <string>
 
+#include "base/text_keys.h"
 #include "host_product_rules_fixture.h"
 #include "identify/phrases.h"
 #include "identify/port_rules.h"
-#include "identify/text_keys.h"
 
 namespace tarvolis {
 namespace {

@@ -8,12 +8,12 @@
 #include <functional>
 #include <string>
 
+#include "base/text.h"
 #include "core/device_table.h"
 #include "core/mutexes.h"
 #include "core/shared_state.h"
 #include "identify/phrases.h"
 #include "identify/port_rules.h"
-#include "identify/text.h"
 #include "probes/port_scan.h"
 #include "tests/support/temp_folder.h"
 

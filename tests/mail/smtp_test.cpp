@@ -8,7 +8,7 @@
 #include <ctime>
 #include <string>
 
-#include "identify/text.h"
+#include "base/text.h"
 #include "mail/smtp_tls.h"
 #include "tests/support/mime_decode.h"
 

@@ -63,7 +63,7 @@ std::string Join(const std::vector<std::string>& v) {
   return s;
 }
 
-// The scene program. Writes metrics.txt, shot.png and input.txt into its folder.
+// The scene program. Writes metrics.txt, shot.png, still.png and input.txt into its folder.
 [[noreturn]] void RunScene(int k) {
   SetWindowTitle(u"Tarvolis renderer scene");
   Font large = LoadFont(FindResource("mono.dll"), 20);
@@ -85,6 +85,7 @@ std::string Join(const std::vector<std::string>& v) {
   Flip();
   std::vector<std::string> events;
   const int keys[] = {8, 13, 27, 35, 36, 37, 39, 46, 52, 84};
+  int frames = 0;
   for (int64_t end = NowMs() + 60000; NowMs() < end;) {
     PollWindowSystem();
     size_t before = events.size();
@@ -101,6 +102,8 @@ std::string Join(const std::vector<std::string>& v) {
       if (e == kWindowEventClose) _exit(0);
     }
     DrawScene(corner, large);
+    // By now the same frame has been skipped many times: nothing went to GL for it.
+    if (++frames == 20) SaveScreenshotPng("still.png");
     Flip();
     SleepMs(15);
   }
@@ -172,14 +175,19 @@ void CheckScene(const WindowImage& w, int k, int textWidth, int textHeight) {
   EXPECT_EQ(line->h, k);
 }
 
-void CheckScreenshot(const std::string& folder, const WindowImage& w, int k) {
-  // The scene writes it after its window appears: wait until the whole file decodes.
+// The scene writes its grabs after its window appears: waits until the whole file decodes.
+Pixmap WaitForPng(const std::string& path) {
   Pixmap shot;
   for (int i = 0; i < 500 && shot.empty(); ++i) {
-    std::string bytes = ReadAll(folder + "/shot.png");
+    std::string bytes = ReadAll(path);
     shot = DecodePng({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
     if (shot.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+  return shot;
+}
+
+void CheckScreenshot(const std::string& folder, const WindowImage& w, int k) {
+  const Pixmap shot = WaitForPng(folder + "/shot.png");
   ASSERT_FALSE(shot.empty()) << "no screenshot";
   EXPECT_EQ(shot.width, w.width());
   EXPECT_EQ(shot.height, w.height());
@@ -190,6 +198,21 @@ void CheckScreenshot(const std::string& folder, const WindowImage& w, int k) {
     EXPECT_EQ((Rgb{p[0], p[1], p[2]}), w.At(x * k, y * k)) << x << "," << y;
     EXPECT_EQ(p[3], 255);
   }
+}
+
+// A grab in a frame that equals the one on screen holds the whole frame all the same.
+void CheckStillFrameGrab(const std::string& folder, const WindowImage& w) {
+  const Pixmap shot = WaitForPng(folder + "/still.png");
+  ASSERT_FALSE(shot.empty()) << "no grab of the unchanged frame";
+  ASSERT_EQ(shot.width, w.width());
+  ASSERT_EQ(shot.height, w.height());
+  int differing = 0;
+  for (int y = 0; y < w.height(); ++y)
+    for (int x = 0; x < w.width(); ++x) {
+      const uint8_t* p = &shot.rgba[(static_cast<size_t>(y) * shot.width + x) * 4];
+      if (!(Rgb{p[0], p[1], p[2]} == w.At(x, y))) ++differing;
+    }
+  EXPECT_EQ(differing, 0);
 }
 
 class RendererScreen : public testing::TestWithParam<int> {};
@@ -220,6 +243,7 @@ TEST_P(RendererScreen, DrawsGrabsMapsInputAndClosesCleanly) {
   CheckScene(*shot, k, textWidth, textHeight);
   if (testing::Test::HasFailure()) shot->SavePpm("renderer_screen_failure.ppm");
   CheckScreenshot(program.folder(), *shot, k);
+  CheckStillFrameGrab(program.folder(), *shot);
 
   // Keys by X keysym, then a click at a window pixel, reported in logical units.
   const std::pair<unsigned long, int> keys[] = {

@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include "base/text.h"
 #include "identify/code_icons.h"
 #include "identify/port_rules.h"
-#include "identify/text.h"
 #include "screen/dialogs.h"
 #include "tests/support/lab_guard.h"
 #include "tests/support/screen_harness.h"

@@ -5,11 +5,11 @@
 
 #include <algorithm>
 
+#include "base/text_keys.h"
 #include "core/device_table.h"
 #include "core/mutexes.h"
 #include "core/shared_state.h"
 #include "identify/port_rules.h"
-#include "identify/text_keys.h"
 #include "screen/analysis_panel.h"
 #include "screen/panel_tasks.h"
 #include "tests/support/lab_guard.h"

@@ -73,6 +73,7 @@ class VirtualDisplay {
 
   bool ok() const { return pid_ > 0 && !name_.empty(); }
   const std::string& name() const { return name_; }  // ":N"
+  pid_t pid() const { return pid_; }
 
  private:
   pid_t pid_ = -1;
@@ -110,6 +111,7 @@ class ProgramUnderTest {
 
   // False with error() set when the program could not be started.
   bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
   const std::string& error() const { return error_; }
   const std::string& folder() const { return folder_; }
   // What the program wrote to standard output and standard error so far.

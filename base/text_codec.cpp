@@ -1,4 +1,4 @@
-#include "identify/text.h"
+#include "base/text.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // Text primitives, comparison keys, validators and NameList operations.
 //
 // Every function here is pure: no state, no lock, callable from any thread. Texts are 16-bit code
-// units (identify/text.h). Positions are 1-based, 0 meaning "not found".
+// units (base/text.h). Positions are 1-based, 0 meaning "not found".
 //
 // NameList: items joined by " | "; items keep their arrival order, are never empty and never
 // contain " | ". Two items are the same when equal after Trim and Upper (host names use the
@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "identify/text.h"
+#include "base/text.h"
 
 namespace tarvolis {
 

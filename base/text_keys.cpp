@@ -1,4 +1,4 @@
-#include "identify/text_keys.h"
+#include "base/text_keys.h"
 
 #include <array>
 #include <cstdint>

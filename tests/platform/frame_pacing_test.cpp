@@ -1,0 +1,193 @@
+// Which frames reach the screen: the renderer records each frame on a headless target and shows
+// it only when it differs from the frame shown last, or when the window may have lost it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "platform/draw.h"
+#include "platform/font.h"
+#include "platform/render_backend.h"
+#include "platform/window.h"
+#include "resources/resources.h"
+
+namespace tarvolis {
+namespace {
+
+// A small frame with one of each kind of drawing; each case changes one thing in it.
+struct Scene {
+  int rectR = 200, rectG = 50, rectB = 50;
+  int rectBlend = kBlendAlpha;  // the rectangles are opaque: the mode alone makes the difference
+  double rectX = 100, rectW = 50;
+  const char16_t* text = u"Telecamera 1";
+  double textX = 100, textScale = 1;
+  int textG = 255;
+  bool image = true;
+  double imageX = 320;
+  double alpha = 0.5;
+  int blend = kBlendAlpha;
+  double lineEndY = 340;
+  bool rectsSwapped = false;
+};
+
+class FramePacing : public testing::Test {
+ protected:
+  void SetUp() override {
+    render::SetHeadlessTargetForTest(1350, 710);
+    font_ = LoadFont(FindResource("mono.dll"), 12);
+    corner_ = LoadImagePng(FindResource("res\\angolino.png"));
+    ASSERT_TRUE(font_);
+    ASSERT_TRUE(corner_);
+  }
+  void TearDown() override { render::SetHeadlessTargetForTest(0, 0); }
+
+  void Draw(const Scene& s) {
+    ClearScreen();
+    SetBlendMode(s.rectBlend);
+    SetAlpha(1);
+    SetColour(s.rectR, s.rectG, s.rectB);
+    const double first = s.rectsSwapped ? 130 : 100, second = s.rectsSwapped ? 100 : 130;
+    DrawRect(s.rectX, first, s.rectW, 40);
+    SetColour(40, 40, 200);
+    DrawRect(s.rectX, second, s.rectW, 40);
+    SetBlendMode(s.blend);
+    SetAlpha(s.alpha);
+    SetColour(255, s.textG, 255);
+    SetFont(font_);
+    SetScale(s.textScale, 1);
+    DrawText(s.text, s.textX, 200);
+    SetScale(1, 1);
+    SetAlpha(1);
+    if (s.image) DrawImage(corner_, s.imageX, 100);
+    DrawLine(100, 300, 200, s.lineEndY);
+  }
+
+  // Draws the scene and ends the frame: true when it was shown.
+  bool Frame(const Scene& s) {
+    Draw(s);
+    return render::FinishFrame();
+  }
+
+  Font font_;
+  Image corner_;
+};
+
+struct ChangeCase {
+  const char* what;
+  std::function<void(Scene&)> change;
+};
+
+TEST_F(FramePacing, AnyChangeInTheDrawingIsShownAndNothingElse) {
+  const ChangeCase cases[] = {
+      {"rectangle colour", [](Scene& s) { s.rectG += 1; }},
+      {"rectangle position", [](Scene& s) { s.rectX += 1; }},
+      {"rectangle position by a fraction", [](Scene& s) { s.rectX += 0.25; }},
+      {"rectangle size", [](Scene& s) { s.rectW -= 1; }},
+      {"drawing order", [](Scene& s) { s.rectsSwapped = true; }},
+      {"one character of a text", [](Scene& s) { s.text = u"Telecamera 2"; }},
+      {"text position", [](Scene& s) { s.textX += 1; }},
+      {"text colour", [](Scene& s) { s.textG -= 1; }},
+      {"text scale", [](Scene& s) { s.textScale = 0.9; }},
+      {"alpha", [](Scene& s) { s.alpha = 0.6; }},
+      {"blend mode", [](Scene& s) { s.blend = kBlendSolid; }},
+      {"blend mode of opaque rectangles", [](Scene& s) { s.rectBlend = kBlendSolid; }},
+      {"image position", [](Scene& s) { s.imageX += 1; }},
+      {"image left out", [](Scene& s) { s.image = false; }},
+      {"slanted line", [](Scene& s) { s.lineEndY += 1; }},
+  };
+  for (const ChangeCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Scene base;
+    Scene changed;
+    c.change(changed);
+    Frame(base);
+    EXPECT_FALSE(Frame(base)) << "the same frame again";
+    EXPECT_TRUE(Frame(changed));
+    EXPECT_FALSE(Frame(changed));
+    EXPECT_TRUE(Frame(base)) << "back to the first frame";
+  }
+}
+
+TEST_F(FramePacing, FirstFrameAndEveryLossOfTheWindowsContentAreShown) {
+  const Scene s;
+  EXPECT_TRUE(Frame(s)) << "nothing shown yet";
+  EXPECT_FALSE(Frame(s));
+
+  render::RedrawNeeded();  // a window event: expose, focus, resize
+  EXPECT_TRUE(Frame(s));
+  EXPECT_FALSE(Frame(s));
+
+  render::SetDrawableSize(2700, 1420);  // the same logical frame on a larger window
+  EXPECT_TRUE(Frame(s));
+  EXPECT_FALSE(Frame(s));
+
+  SetLogicalResolution(1900, 975);  // the large layout on the same window
+  EXPECT_TRUE(Frame(s));
+  EXPECT_FALSE(Frame(s));
+
+  // Rectangles alone are recorded in logical units: only the window size tells the frames apart.
+  Scene rects;
+  rects.text = u"";
+  rects.image = false;
+  SetLogicalResolution(1350, 710);
+  render::SetDrawableSize(1350, 710);
+  Frame(rects);
+  EXPECT_FALSE(Frame(rects));
+  render::SetDrawableSize(2700, 1420);
+  EXPECT_TRUE(Frame(rects));
+  EXPECT_FALSE(Frame(rects));
+}
+
+TEST_F(FramePacing, FramesDrawnOverThePreviousOneAreAlwaysShown) {
+  const Scene s;
+  Frame(s);
+  // No clear: what it shows depends on the frame below it, so it cannot be compared.
+  SetColour(255, 255, 255);
+  DrawRect(10, 10, 5, 5);
+  EXPECT_TRUE(render::FinishFrame());
+  DrawRect(10, 10, 5, 5);
+  EXPECT_TRUE(render::FinishFrame());
+  // The next full frame equals the one before them, but the window shows more than that.
+  EXPECT_TRUE(Frame(s));
+  EXPECT_FALSE(Frame(s));
+}
+
+TEST_F(FramePacing, OnlyWhatFollowsTheLastClearCounts) {
+  const Scene s;
+  Frame(s);
+  // Drawing before the clear is covered by it: the frame equals the one on screen.
+  SetColour(255, 255, 255);
+  DrawRect(10, 10, 500, 500);
+  Draw(s);
+  EXPECT_FALSE(render::FinishFrame());
+}
+
+// A frame drawn twice, each time from a clear: the first drawing must not hide that the frame
+// differs from the one on screen.
+TEST_F(FramePacing, DrawingTwiceInAFrameNeverHidesAChange) {
+  const Scene base;
+  Scene changed;
+  changed.rectG += 1;
+  Frame(base);
+  Draw(changed);
+  Draw(changed);
+  EXPECT_TRUE(render::FinishFrame());
+  Draw(changed);
+  Draw(changed);
+  EXPECT_FALSE(render::FinishFrame()) << "the same twice-drawn frame again";
+}
+
+// Glyph positions snap to physical pixels for every character; the snap rounds as std::round
+// does (halves away from zero), so texts land where they always did.
+TEST(PixelSnap, RoundsAsTheLibraryDoes) {
+  render::SetHeadlessTargetForTest(2700, 1420);
+  SetLogicalResolution(1350, 710);  // two pixels a unit
+  for (double x : {0.0, 0.25, -0.25, 0.75, -0.75, 1.2, 2.2499999999, 2.25, 337.5, -337.75, 1e17, -1e17}) {
+    EXPECT_EQ(render::SnapX(x), std::round(x * 2) / 2) << x;
+    EXPECT_EQ(render::SnapY(x), std::round(x * 2) / 2) << x;
+  }
+  render::SetHeadlessTargetForTest(0, 0);
+}
+
+}  // namespace
+}  // namespace tarvolis

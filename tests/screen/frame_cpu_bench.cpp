@@ -1,0 +1,150 @@
+// CPU that the real program costs while it shows the device grid: the 84 cards of the large
+// layout at rest, the same grid under the open analysis panel, and the grid while every card
+// changes once a second. Each case starts the program on a screen-test fixture under Xvfb with
+// software GL (the screen harness runs it in a loopback-only network namespace and refuses to
+// start it anywhere else), lets it settle, then reads utime + stime of the program (all its
+// threads) and of Xvfb from /proc over the measuring time. The figures are percent of one core.
+// Not run by CTest (a minute per case):
+//   build/tests/bench_frame_cpu                       (TARVOLIS_BENCH_SECONDS=10 for a quick look)
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "tests/support/screen_harness.h"
+
+namespace tarvolis::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kSettleMs = 5000;
+
+// Every slot of the large grid occupied, with the texts, icons and marks of real devices; all
+// answered and trusted, so nothing on the grid animates by itself. Loopback addresses only: the
+// panel's pop-up scan stays inside the program's namespace.
+std::string GridFixture(bool changing) {
+  std::string text = "large_layout=1\n";
+  if (changing) text += "changing_cards=1\n";
+  for (int i = 0; i < 84; ++i) {
+    char mac[24];
+    std::snprintf(mac, sizeof mac, "AC:DE:48:00:01:%02X", i);
+    const std::string n = std::to_string(i);
+    text += "device\nip=127.0.0." + std::to_string(20 + i) + "\nmac=" + mac + "\nhost=device-" + n +
+            ".local | iPhone-di-Anna-" + n +
+            "\nvendor=Apple, Inc.\nmodel=iPhone14,2\nhttp=nginx/1.18\n"
+            "probe=SSH: OpenSSH_9.2p1 Debian-2 | PORTE TCP: 22, 80 | Chromecast built-in\n"
+            "description=Smartphone Apple - Telefono cellulare\nfirst_seen=10:11:12\n"
+            "state=" + std::to_string(i % 3 == 0 ? 2 : 1) + "\nanswered=1\ntrusted=1\ntype=" +
+            std::to_string(1 + i % 60) + "\nos_assigned=5\nos_final=5\n";
+  }
+  return text;
+}
+
+// utime + stime of a process in seconds; negative when it cannot be read.
+double CpuSeconds(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(in, line)) return -1;
+  const size_t close = line.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(line.substr(close + 2));
+  std::string field;
+  unsigned long long utime = 0, stime = 0;
+  // Fields after the name start at 3 (state); utime and stime are 14 and 15.
+  for (int index = 3; index <= 15 && fields >> field; ++index) {
+    if (index == 14) utime = std::stoull(field);
+    if (index == 15) stime = std::stoull(field);
+  }
+  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+int MeasureSeconds() {
+  const char* v = std::getenv("TARVOLIS_BENCH_SECONDS");
+  const int s = v ? std::atoi(v) : 0;
+  return s > 0 ? s : 60;
+}
+
+bool WaitForOutput(ProgramUnderTest& program, const std::string& needle, int timeoutMs) {
+  const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (Clock::now() < end) {
+    if (program.Output().find(needle) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+struct Case {
+  bool changing;
+  bool panel;
+};
+
+void BM_ProgramCpu(benchmark::State& state, Case c) {
+  VirtualDisplay display;
+  if (!display.ok()) {
+    state.SkipWithError("Xvfb did not start");
+    return;
+  }
+  ProgramOptions options;
+  options.files.push_back({"bench_fixture.txt", GridFixture(c.changing)});
+  options.env.emplace_back("TARVOLIS_TEST_FIXTURE", "bench_fixture.txt");
+  ProgramUnderTest program(display, options);
+  if (!program.started() || !program.WaitForWindow(30000) ||
+      !WaitForOutput(program, "[FIXTURE] LAYOUT large=1", 10000)) {
+    state.SkipWithError(("the program did not show the grid: " + program.Output()).c_str());
+    return;
+  }
+  // The pointer rests beside the button bar, on no card.
+  program.MoveMouse(5, 970);
+  if (c.panel) {
+    program.Click(150, 30);  // slot 0
+    if (!WaitForOutput(program, "open=1 ip=127.0.0.20", 10000)) {
+      state.SkipWithError("the panel did not open");
+      return;
+    }
+    program.MoveMouse(5, 970);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(kSettleMs));
+
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    const double program0 = CpuSeconds(program.pid()), xvfb0 = CpuSeconds(display.pid());
+    std::this_thread::sleep_for(std::chrono::seconds(MeasureSeconds()));
+    const double program1 = CpuSeconds(program.pid()), xvfb1 = CpuSeconds(display.pid());
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    state.SetIterationTime(wall);
+    if (program0 < 0 || program1 < 0 || !program.Running()) {
+      state.SkipWithError("the program ended while being measured");
+      return;
+    }
+    state.counters["program_cpu_%"] = 100.0 * (program1 - program0) / wall;
+    state.counters["xvfb_cpu_%"] = 100.0 * (xvfb1 - xvfb0) / wall;
+  }
+  program.RequestClose();
+  program.WaitForExit(5000);
+}
+
+BENCHMARK_CAPTURE(BM_ProgramCpu, grid_at_rest, Case{false, false})
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_ProgramCpu, panel_open, Case{false, true})
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_ProgramCpu, cards_change_every_second, Case{true, false})
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+}  // namespace
+}  // namespace tarvolis::test
+
+int main(int argc, char** argv) {
+  // The program of this build unless TARVOLIS_BINARY names another.
+  setenv("TARVOLIS_BINARY", TARVOLIS_BINARY_DIR "/app/tarvolis", 0);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
