@@ -22,6 +22,12 @@ std::string TextToBytes(TextView text);
 Text Utf8ToText(std::string_view utf8);
 // Code units to UTF-8; lone surrogates become U+FFFD.
 std::string TextToUtf8(TextView text);
+// How the bytes of an engine output buffer become code units: one byte per character unless the
+// caller's texts are defined as UTF-8.
+enum class EngineCoding { OneBytePerChar, Utf8 };
+// The text of an engine output buffer: its bytes up to the first zero byte, never past capacity
+// (a buffer the engine filled without a terminator is read whole). A null buffer gives "".
+Text EngineText(const char* buffer, size_t capacity, EngineCoding coding = EngineCoding::OneBytePerChar);
 // ASCII-only literal helper for building texts from C strings of the engine.
 inline Text AsciiText(const char* s) { return BytesToText(s ? std::string_view(s) : std::string_view()); }
 

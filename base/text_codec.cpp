@@ -1,5 +1,7 @@
 #include "base/text.h"
 
+#include <cstring>
+
 namespace tarvolis {
 
 Text BytesToText(std::string_view bytes) {
@@ -7,6 +9,12 @@ Text BytesToText(std::string_view bytes) {
   out.reserve(bytes.size());
   for (unsigned char c : bytes) out.push_back(static_cast<char16_t>(c));
   return out;
+}
+
+Text EngineText(const char* buffer, size_t capacity, EngineCoding coding) {
+  if (buffer == nullptr) return Text();
+  const std::string_view bytes(buffer, strnlen(buffer, capacity));
+  return coding == EngineCoding::Utf8 ? Utf8ToText(bytes) : BytesToText(bytes);
 }
 
 std::string TextToBytes(TextView text) {

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/thread_start.h"
 #include "core/alert_arming.h"
 #include "core/cycle_passes.h"
 #include "core/cycle_plan.h"
@@ -53,16 +54,12 @@ class TrackedThread {
   bool Start(Body body) {
     auto done = std::make_shared<std::atomic<bool>>(false);
     done_ = done;
-    try {
-      thread_ = std::thread([done, body = std::move(body)]() mutable {
-        body();
-        done->store(true, std::memory_order_release);
-      });
-    } catch (const std::system_error&) {
-      done->store(true);
-      return false;
-    }
-    return true;
+    const bool started = StartThread(thread_, [done, body = std::move(body)]() mutable {
+      body();
+      done->store(true, std::memory_order_release);
+    });
+    if (!started) done->store(true);
+    return started;
   }
   bool Running() const { return done_ && !done_->load(std::memory_order_acquire); }
   void Join() {
@@ -81,12 +78,6 @@ struct MainLoopState {
   Text AnnouncedAddresses;
   std::vector<TrackedThread> workers;
 };
-
-Text BufferText(const char* buffer, size_t size) {
-  size_t n = 0;
-  while (n < size && buffer[n] != 0) ++n;
-  return BytesToText(std::string_view(buffer, n));
-}
 
 Font LoadEmbeddedFont(int pixelSize) { return LoadFont(FindResource("mono.dll"), pixelSize); }
 
@@ -197,7 +188,7 @@ Text CollectAnnouncedAddresses() {
   char wsd[512] = {};
   MdnsSweepList(mdns, sizeof(mdns));
   WsDiscoveryProbe(wsd, sizeof(wsd));
-  return JoinAnnouncedAddresses(BufferText(mdns, sizeof(mdns)), BufferText(wsd, sizeof(wsd)));
+  return JoinAnnouncedAddresses(EngineText(mdns, sizeof(mdns)), EngineText(wsd, sizeof(wsd)));
 }
 
 void FillScanQueue(TextView announced) {

@@ -22,13 +22,6 @@ namespace {
 
 constexpr TextView kMulticastOnlyVendor = u"(solo annuncio multicast)";
 
-// The text of a NUL-terminated engine buffer, one byte per character.
-template <size_t N>
-Text BufferText(std::array<char, N>& buffer) {
-  buffer[N - 1] = 0;
-  return AsciiText(buffer.data());
-}
-
 // 1 when some slot at ip already answered in this cycle. The caller holds StatusMutex.
 bool AnsweredThisCycle(TextView ip) {
   const DeviceTable& d = Devices();
@@ -83,7 +76,7 @@ int32_t AddMulticastOnlyDevices(const MulticastOnlyEngine& engine) {
     std::array<char, 32> ipBuffer{};
     std::array<char, 32> macBuffer{};
     if (engine.get_observed_ip(n, ipBuffer.data(), macBuffer.data()) == 0) continue;
-    const Text ip = BufferText(ipBuffer);
+    const Text ip = EngineText(ipBuffer.data(), ipBuffer.size());
     if (!IsLocalSubnetHost(ip, localIp) || ip == localIp) continue;
     {
       ScopedLock lock(Mutexes().StatusMutex);
@@ -92,9 +85,9 @@ int32_t AddMulticastOnlyDevices(const MulticastOnlyEngine& engine) {
     std::array<char, 256> nameBuffer{};
     const std::string ipBytes = TextToBytes(ip);
     const Text name = engine.get_cached_host_name(ipBytes.c_str(), nameBuffer.data(), 256) == 1
-                          ? BufferText(nameBuffer)
+                          ? EngineText(nameBuffer.data(), nameBuffer.size())
                           : Text();
-    const Text mac = BufferText(macBuffer);
+    const Text mac = EngineText(macBuffer.data(), macBuffer.size());
     if (mac.empty() && (name.empty() || IsIpInTable(ip) != 0)) continue;
 
     TDeviceInfo info;

@@ -11,8 +11,7 @@ namespace tarvolis {
 Text GetLocalIp() {
   char buffer[64] = {};
   GetRouteLocalIp(buffer);
-  buffer[sizeof(buffer) - 1] = 0;
-  return BytesToText(std::string_view(buffer, std::strlen(buffer)));
+  return EngineText(buffer, sizeof buffer);
 }
 
 Text SubnetPrefix(TextView ip) {

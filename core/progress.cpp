@@ -25,25 +25,21 @@ namespace {
 
 Text Number(int64_t n) { return AsciiText(std::to_string(n).c_str()); }
 
-Text BufferText(const char* buffer, size_t size) {
-  return BytesToText(std::string_view(buffer, strnlen(buffer, size)));
-}
-
 class EngineReader final : public ProbeActivityReader {
  public:
   int32_t Activity(TextView ip, Text& step) const override {
     char buffer[128];
     const std::string host = TextToBytes(ip);
     const int32_t ms = GetProbeActivity(host.c_str(), buffer, sizeof buffer);
-    step = BufferText(buffer, sizeof buffer);
+    step = EngineText(buffer, sizeof buffer);
     return ms;
   }
   int32_t LastStalled(Text& step, Text& host) const override {
     char stepBuffer[128];
     char hostBuffer[64];
     const int32_t ms = GetLastStalledProbe(stepBuffer, sizeof stepBuffer, hostBuffer, sizeof hostBuffer);
-    step = BufferText(stepBuffer, sizeof stepBuffer);
-    host = BufferText(hostBuffer, sizeof hostBuffer);
+    step = EngineText(stepBuffer, sizeof stepBuffer);
+    host = EngineText(hostBuffer, sizeof hostBuffer);
     return ms;
   }
 };

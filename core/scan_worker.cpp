@@ -50,12 +50,6 @@ void Clear(std::array<char, N>& buffer) {
   buffer.fill(0);
 }
 
-// A buffer's text up to its first zero byte (or its whole size when there is none).
-template <size_t N>
-Text BufferText(const std::array<char, N>& buffer) {
-  return BytesToText(std::string_view(buffer.data(), strnlen(buffer.data(), N)));
-}
-
 // The front task of the queue, or nothing when it is empty.
 std::optional<TScanTask> TakeNextTask() {
   ScopedLock lock(Mutexes().QueueMutex);
@@ -103,16 +97,16 @@ PortResult ScanPorts(const std::string& ip, TextView mac, const ScanWorkerEngine
   }
   std::array<char, 512> list{};
   engine.scan_port_list(ip.c_str(), list.data(), static_cast<int32_t>(list.size()), result.mode);
-  result.ports = MergeOpenPorts(stored, Trim(BufferText(list)));
+  result.ports = MergeOpenPorts(stored, Trim(EngineText(list.data(), list.size())));
   if (PortCount(result.ports) == 0) return result;
   std::array<char, 256> banner{};
   if (PortListHas(result.ports, 22) &&
       engine.grab_ssh_banner(ip.c_str(), banner.data(), static_cast<int32_t>(banner.size())) == 1)
-    result.ssh = Trim(BufferText(banner));
+    result.ssh = Trim(EngineText(banner.data(), banner.size()));
   Clear(banner);
   if (PortListHas(result.ports, 6668) &&
       engine.probe_tuya(ip.c_str(), banner.data(), static_cast<int32_t>(banner.size())) == 1)
-    result.tuya = Trim(BufferText(banner));
+    result.tuya = Trim(EngineText(banner.data(), banner.size()));
   return result;
 }
 
@@ -152,7 +146,7 @@ void ProbeHostWithoutMac(int32_t slot, TextView ipText, const std::string& ip,
   Clear(buffers.names);
   SetWorkerState(slot, kPhaseMdnsCacheModel, ipText);
   if (engine.get_cached_host_name(ip.c_str(), buffers.names.data(), 256) != 1) return;
-  const Text name = BufferText(buffers.names);
+  const Text name = EngineText(buffers.names.data(), buffers.names.size());
   if (name.empty() || name == ipText || IsIpInTable(ipText) != 0) return;
   TDeviceInfo info;
   info.ip = Text(ipText);
@@ -160,7 +154,7 @@ void ProbeHostWithoutMac(int32_t slot, TextView ipText, const std::string& ip,
   info.vendor = Text(kNameOnlyVendor);
   std::array<char, 128> text{};
   if (engine.get_host_info_text(ip.c_str(), text.data(), static_cast<int32_t>(text.size())) == 1)
-    info.model = BufferText(text);
+    info.model = EngineText(text.data(), text.size());
   ScopedLock lock(Mutexes().StatusMutex);
   RegisterSeenDevice(info);
 }
@@ -181,7 +175,7 @@ void ProbeHost(int32_t slot, TextView ipText, WorkerBuffers& buffers,
     ProbeHostWithoutMac(slot, ipText, ip, buffers, engine);
     return;
   }
-  const Text mac = BufferText(buffers.mac);
+  const Text mac = EngineText(buffers.mac.data(), buffers.mac.size());
   if (!IsUsableMac(mac)) return;
   const std::string macBytes = TextToBytes(mac);
 
@@ -196,9 +190,9 @@ void ProbeHost(int32_t slot, TextView ipText, WorkerBuffers& buffers,
   TDeviceInfo info;
   info.ip = Text(ipText);
   info.mac = mac;
-  info.HostName = BufferText(buffers.names);
+  info.HostName = EngineText(buffers.names.data(), buffers.names.size());
   info.vendor = VendorForMac(mac);
-  info.os = OsCodeFromText(BufferText(buffers.os));
+  info.os = OsCodeFromText(EngineText(buffers.os.data(), buffers.os.size()));
 
   SetWorkerState(slot, kPhaseModel, ipText);
   info.model = Trim(engine.probe_model_text(ipText));
@@ -209,10 +203,10 @@ void ProbeHost(int32_t slot, TextView ipText, WorkerBuffers& buffers,
   std::array<char, 128> text{};
   const int32_t textSize = static_cast<int32_t>(text.size());
   if (engine.smb_ntlm_host_name(ip.c_str(), text.data(), textSize) == 1)
-    info.HostName = MergeNameLists(info.HostName, BufferText(text), ipText);
+    info.HostName = MergeNameLists(info.HostName, EngineText(text.data(), text.size()), ipText);
   Clear(text);
   if (engine.dhcp_name_for_mac(macBytes.c_str(), text.data(), textSize) == 1) {
-    const Text name = BufferText(text);
+    const Text name = EngineText(text.data(), text.size());
     info.HostName = MergeNameLists(info.HostName, name, ipText);
     AddHostCacheName(mac, name);
   }
@@ -222,7 +216,7 @@ void ProbeHost(int32_t slot, TextView ipText, WorkerBuffers& buffers,
   }
   Clear(text);
   if (engine.dhcp_vendor_for_mac(macBytes.c_str(), text.data(), textSize) == 1) {
-    info.vclass = Trim(BufferText(text));
+    info.vclass = Trim(EngineText(text.data(), text.size()));
     if (!info.vclass.empty()) AddDhcpVendor(mac, info.vclass);
   } else {
     info.vclass = LookupDhcpVendor(mac);
@@ -236,7 +230,7 @@ void ProbeHost(int32_t slot, TextView ipText, WorkerBuffers& buffers,
     const std::string names = TextToBytes(info.HostName);
     if (engine.guess_os(ip.c_str(), names.c_str(), buffers.os.data(),
                         static_cast<int32_t>(buffers.os.size())) == 1)
-      info.os = OsCodeFromText(BufferText(buffers.os));
+      info.os = OsCodeFromText(EngineText(buffers.os.data(), buffers.os.size()));
   }
   SetWorkerState(slot, kPhaseDhcpVendorClass, ipText);
   SetWorkerState(slot, kPhaseRandomMac, ipText);

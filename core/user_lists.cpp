@@ -313,8 +313,7 @@ Text FallbackHostName(TextView vendor, TextView mac) {
   if (VendorMacName(vendorBytes.c_str(), macBytes.c_str(), out, sizeof out) != 1) {
     return Text(kNoHost);
   }
-  out[sizeof out - 1] = 0;
-  const Text name = Trim(BytesToText(out));
+  const Text name = Trim(EngineText(out, sizeof out));
   return name.empty() ? Text(kNoHost) : name;
 }
 

@@ -163,8 +163,7 @@ int RefineDeviceOs(const OsRefineFacts& facts, TextView ip, const OsRefineEngine
   Text vendor_class;
   const std::string mac = TextToBytes(facts.mac);
   if (engine.dhcp_vendor_for_mac(mac.c_str(), buffer, sizeof buffer) == 1) {
-    buffer[sizeof buffer - 1] = '\0';
-    vendor_class = Upper(BytesToText(buffer));
+    vendor_class = Upper(EngineText(buffer, sizeof buffer));
   }
   if (Contains(vendor_class, u"ANDROID")) return kOsAndroid;
   if (Contains(vendor_class, u"MSFT")) return kOsWindows;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/text_keys.h"
+#include "base/thread_start.h"
 #include "core/installation_settings.h"
 #include "core/mutexes.h"
 #include "core/shared_state.h"
@@ -40,14 +41,8 @@ int32_t CheckNothing(const char*, const char*, char* message, int32_t size) {
 
 uint32_t DayFromClock() { return static_cast<uint32_t>(UtcDayNumber()); }
 
-bool StartDetachedThread(std::function<void()> job) {
-  try {
-    std::thread(std::move(job)).detach();
-    return true;
-  } catch (const std::system_error&) {
-    return false;
-  }
-}
+// The engine's thread starter: a detached thread, false when none could be started.
+bool StartJobThread(std::function<void()> job) { return StartDetachedThread(std::move(job)); }
 
 AlertMailEngine& Engine() {
   static AlertMailEngine* const engine = new AlertMailEngine(DefaultAlertMailEngine());
@@ -87,7 +82,7 @@ AlertMailEngine DefaultAlertMailEngine() {
   return AlertMailEngine{.SendMail = smtp_send_native,
                          .CheckBlacklist = email_blacklist_check_native,
                          .CurrentDay = email_current_day_native,
-                         .StartThread = StartDetachedThread};
+                         .StartThread = StartJobThread};
 }
 
 void SetAlertMailEngine(const AlertMailEngine& engine) { Engine() = engine; }
@@ -328,7 +323,7 @@ void ResetAlertMailForTest() {
   Engine() = AlertMailEngine{.SendMail = SendNothing,
                              .CheckBlacklist = CheckNothing,
                              .CurrentDay = DayFromClock,
-                             .StartThread = StartDetachedThread};
+                             .StartThread = StartJobThread};
   SettingsOverride() = nullptr;
 }
 

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "base/thread_start.h"
 #include "platform/files.h"
 
 extern char** environ;
@@ -46,15 +47,12 @@ bool OpenInTextEditor(const std::string& path) {
   if (rc != 0) return false;
 
   // xdg-open returns once the editor is started; reap it so no zombie is left.
-  try {
-    std::thread([pid] {
-      int status = 0;
-      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-      }
-    }).detach();
-  } catch (...) {
-    // Without a thread the child stays a zombie until we exit; the editor still opens.
-  }
+  // Without a thread the child stays a zombie until we exit; the editor still opens.
+  StartDetachedThread([pid] {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  });
   return true;
 }
 

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/thread_start.h"
 #include "probes/dns_message.h"
 #include "probes/engine_core.h"
 #include "probes/multicast_discovery.h"
@@ -252,18 +253,15 @@ ReverseLookupPool::Outcome ReverseLookupPool::Lookup(uint32_t ip, int waitMs, TR
     pending = std::make_shared<State::Pending>();
     pending->job.addr.sin_family = AF_INET;
     pending->job.addr.sin_addr.s_addr = ip;
-    try {
-      std::thread([state = state_, pending] {
-        state->lookup(&pending->job);
-        std::lock_guard<std::mutex> done(state->m);
-        pending->done = true;
-        for (auto& slot : state->slots)
-          if (slot.pending == pending) slot = {};
-        state->cv.notify_all();
-      }).detach();
-    } catch (const std::system_error&) {
-      return Outcome::kNotStarted;
-    }
+    const bool started = StartDetachedThread([state = state_, pending] {
+      state->lookup(&pending->job);
+      std::lock_guard<std::mutex> done(state->m);
+      pending->done = true;
+      for (auto& slot : state->slots)
+        if (slot.pending == pending) slot = {};
+      state->cv.notify_all();
+    });
+    if (!started) return Outcome::kNotStarted;
     free->ip = ip;
     free->pending = pending;
   }

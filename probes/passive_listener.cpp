@@ -9,6 +9,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "base/thread_start.h"
 #include "probes/engine_core.h"
 #include "probes/net_socket.h"
 #include "probes/neighbours.h"
@@ -23,12 +24,10 @@ bool ListenerThread::Start(Body body) {
   }
   auto run = std::make_shared<Run>();
   std::future<void> ended = run->ended.get_future();
-  try {
-    thread_ = std::thread([run, body = std::move(body)]() mutable {
-      body(run->running);
-      run->ended.set_value();
-    });
-  } catch (const std::system_error&) {
+  if (!StartThread(thread_, [run, body = std::move(body)]() mutable {
+        body(run->running);
+        run->ended.set_value();
+      })) {
     return false;
   }
   run_ = std::move(run);

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/thread_start.h"
 #include "probes/engine_core.h"
 #include "probes/net_socket.h"
 
@@ -99,11 +100,9 @@ void PortScanCoordinator() {
   const int32_t limit = st.workerLimit.load();
   workers.reserve(static_cast<size_t>(limit));
   for (int32_t i = 0; i < limit; ++i) {
-    try {
-      workers.emplace_back(PortScanWorker);
-    } catch (const std::system_error&) {
-      // Fewer workers share the ports.
-    }
+    // A worker that cannot be started leaves fewer workers to share the ports.
+    std::thread worker;
+    if (StartThread(worker, PortScanWorker)) workers.push_back(std::move(worker));
   }
   for (std::thread& w : workers) w.join();
   // Without any worker nothing was tested: ending as stopped keeps the progress at the share
@@ -162,9 +161,7 @@ int PortScanStart(const char* ip) {
   st.scannedCount.store(0);
   st.openCount.store(0);
   SetFullScanStopHook(StopFullScanAndWait);
-  try {
-    st.coordinator = std::thread(PortScanCoordinator);
-  } catch (const std::system_error&) {
+  if (!StartThread(st.coordinator, PortScanCoordinator)) {
     st.running.store(0);
     return 0;
   }

@@ -165,8 +165,7 @@ FrameFacts ReadFacts(const PanelState& panel) {
     f.trusted = d.DeviceTrusted[s];
     f.observed = d.DeviceObserved[s];
     tasks.PanelProbeNames = d.DeviceProbeNames[s];
-    const int32_t override = IconOverrideFor(f.mac, f.hostNames);
-    f.iconCode = override > 0 ? override : f.type;
+    f.iconCode = IconOverrideOr(f.mac, f.hostNames, f.type);
   } else {
     f.osFinal = panel.PanelOsCode;
   }
@@ -221,10 +220,8 @@ void DrawTypeIcon(double px, double py, const FrameFacts& f) {
     SetColour(45, 53, 64);
     DrawRect(px + 42, py + 42, 120, 103);
   }
-  SetScale(1.5, 1.5);
   SetColour(255, 255, 255);
-  DrawImage(image, px + 99 - ImageWidth(image) * 0.75, py + 92 - ImageHeight(image) * 0.75);
-  SetScale(1, 1);
+  DrawImageCentredLarge(image, px + 99, py + 92);
   if (!on) return;
   SetFont(Assets().SmallFont);
   Caption(u"CLICCA PER", px + 68, py + 70, {0, 0, 0});
@@ -462,8 +459,7 @@ int32_t RefreshFullScan(int32_t slot, int32_t* openCount) {
   if (open != panel.FullScanShownCount || ended) {
     std::string list(kOpenListBytes, '\0');
     PortScanOpenList(list.data(), kOpenListBytes);
-    list.resize(list.find('\0') == std::string::npos ? list.size() : list.find('\0'));
-    panel.FullScanPorts = Trim(BytesToText(list));
+    panel.FullScanPorts = Trim(EngineText(list.data(), list.size()));
     panel.FullScanShownCount = open;
     if (slot >= 0) {
       ScopedLock lock(Mutexes().StatusMutex);

@@ -102,17 +102,17 @@ void TakeFrameCopy(FrameCopy& c) {
     c.osFinal[i] = t.DeviceOsFinal[i];
     c.marked[i] = IsMarkedIp(c.ip[i]) != 0 ? 1 : 0;
 
-    const int32_t overrideCode = IconOverrideFor(c.mac[i], c.hostNames[i]);
-    const bool overridden = overrideCode > 0;
-    c.icon[i] = overridden ? overrideCode : t.DeviceType[i];
+    // The icon the user chose wins over the type these adjustments give.
+    int32_t iconType = t.DeviceType[i];
     if (IsSecondNasPort(i) != 0) {
-      c.icon[i] = overridden ? overrideCode : kTypeNas;
+      iconType = kTypeNas;
       c.description[i] = kSecondNasDescription;
     }
     if (t.DeviceType[i] <= 19 && Contains(Upper(c.probeNames[i]), u"UBUNTU")) {
       t.DeviceType[i] = kTypePc;
-      c.icon[i] = overridden ? overrideCode : kTypePc;
+      iconType = kTypePc;
     }
+    c.icon[i] = IconOverrideOr(c.mac[i], c.hostNames[i], iconType);
     c.customName[i] = CustomNameFor(c.mac[i], c.hostNames[i]);
     t.DeviceCustomName[i] = c.customName[i];
   }

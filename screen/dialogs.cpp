@@ -286,8 +286,7 @@ void IconChooserDialog(int32_t slot, double mouseX, double mouseY) {
     hostNames = devices.DeviceHostNames[s];
     type = devices.DeviceType[s];
   }
-  int32_t current = IconOverrideFor(mac, hostNames);
-  if (current == -1) current = type;
+  const int32_t current = IconOverrideOr(mac, hostNames, type);
 
   for (int32_t k = 0; k < cells; ++k) {
     const int32_t x = x0 + 12 + kCellW * (k % kIconColumns);

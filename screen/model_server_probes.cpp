@@ -18,8 +18,7 @@ Text ProbeText(TextView ip, int (*probe)(const char*, char*, int32_t, int), int 
   const std::string address = TextToBytes(ip);
   char out[kProbeTextSize] = {};
   if (probe(address.c_str(), out, sizeof out, ms) <= 0) return Text();
-  out[sizeof out - 1] = '\0';
-  return Utf8ToText(out);
+  return EngineText(out, sizeof out, EngineCoding::Utf8);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/text_keys.h"
+#include "base/thread_start.h"
 #include "core/device_cache.h"
 #include "core/local_address.h"
 #include "core/mutexes.h"
@@ -80,16 +81,12 @@ void TaskEnded() {
 template <typename Arg>
 bool StartCounted(void (*body)(Arg), Arg arg) {
   TaskStarting();
-  try {
-    std::thread([body](Arg a) {
-      body(std::move(a));
-      TaskEnded();
-    }, std::move(arg)).detach();
-    return true;
-  } catch (const std::exception&) {
+  const bool started = StartDetachedThread([body, a = std::move(arg)]() mutable {
+    body(std::move(a));
     TaskEnded();
-    return false;
-  }
+  });
+  if (!started) TaskEnded();
+  return started;
 }
 
 void RealSleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
@@ -99,11 +96,10 @@ PanelProbeEngine& Engine() {
   return engine;
 }
 
-// An engine output buffer read as UTF-8 text, never past its end.
+// The panel takes every engine text as UTF-8.
 template <size_t N>
-Text BufferText(char (&buffer)[N]) {
-  buffer[N - 1] = '\0';
-  return Utf8ToText(buffer);
+Text PanelText(const char (&buffer)[N]) {
+  return EngineText(buffer, N, EngineCoding::Utf8);
 }
 
 // A port list that names at least one port (not empty, not a "Nessuna..." text).
@@ -155,7 +151,7 @@ PortListResult PopupPortList(const Text& ip, const std::string& address) {
   }
   char out[kPortsBufferSize] = {};
   result.count = Engine().ScanKnownPorts(address.c_str(), out, sizeof out);
-  result.list = Trim(BufferText(out));
+  result.list = Trim(PanelText(out));
   ScopedLock lock(Mutexes().StatusMutex);
   const int32_t slot = SlotOfIp(ip);
   if (slot != kNoSlot) {
@@ -220,13 +216,13 @@ void PopupScanThread(TPopupScanTask_Async task) {
   Text tuya;
   if (PortListHas(list, 6668)) {
     char out[kTuyaBufferSize] = {};
-    if (Engine().ProbeTuya(address.c_str(), out, sizeof out) == 1) tuya = Trim(BufferText(out));
+    if (Engine().ProbeTuya(address.c_str(), out, sizeof out) == 1) tuya = Trim(PanelText(out));
   }
   Text banner8081;
   if (PortListHas(list, 8081)) {
     char out[k8081BufferSize] = {};
     if (Engine().GrabBanner8081(address.c_str(), out, sizeof out) == 1) {
-      banner8081 = Trim(BufferText(out));
+      banner8081 = Trim(PanelText(out));
     }
   }
 
@@ -274,7 +270,7 @@ void PopupScanThread(TPopupScanTask_Async task) {
     }
     return;
   }
-  const Text banner = BufferText(out);
+  const Text banner = PanelText(out);
   ScopedLock lock(Mutexes().StatusMutex);
   if (!GenerationCurrent(task.generation)) return;
   tasks.PopupSshText = banner;
@@ -300,11 +296,11 @@ void DeviceStimThread(TDeviceStimTask task) {
   SetStimPhase(u"Sonda porte standard...");
   char first[kPortsBufferSize] = {};
   const int count1 = engine.ScanKnownPorts(address.c_str(), first, sizeof first);
-  const Text list1 = Trim(BufferText(first));
+  const Text list1 = Trim(PanelText(first));
   engine.SleepMs(180);
   char second[kPortsBufferSize] = {};
   const int count2 = engine.ScanKnownPorts(address.c_str(), second, sizeof second);
-  const Text list2 = Trim(BufferText(second));
+  const Text list2 = Trim(PanelText(second));
   const int best = std::max(count1, count2);
   const Text list = ListNamesPorts(list2) ? list2 : ListNamesPorts(list1) ? list1 : Text();
 
@@ -332,12 +328,12 @@ void DeviceStimThread(TDeviceStimTask task) {
     model = engine.ProbeModelText(ip);
     if (PortListHas(list, 22)) {
       char out[kSshBufferSize] = {};
-      if (engine.GrabSshBanner(address.c_str(), out, sizeof out) == 1) ssh = Trim(BufferText(out));
+      if (engine.GrabSshBanner(address.c_str(), out, sizeof out) == 1) ssh = Trim(PanelText(out));
     }
     if (PortListHas(list, 6668)) {
       SetStimPhase(u"Sonda protocollo Tuya 6668...");
       char out[kTuyaBufferSize] = {};
-      if (engine.ProbeTuya(address.c_str(), out, sizeof out) == 1) tuya = Trim(BufferText(out));
+      if (engine.ProbeTuya(address.c_str(), out, sizeof out) == 1) tuya = Trim(PanelText(out));
     }
   } else {
     SetStimPhase(u"Rilevazione modello...");

@@ -60,7 +60,8 @@ Text ListCell(TextView text) { return ReplaceAll(OneLine(text), u"|", Text(1, kM
 
 // The computer's facts come as UTF-8 (os-release is UTF-8 by definition).
 Text FactOrUnavailable(int found, const char* buffer) {
-  return found == 1 && buffer[0] != '\0' ? Utf8ToText(buffer) : Text(u"non disponibile");
+  const Text text = found == 1 ? EngineText(buffer, kFactBufferSize, EngineCoding::Utf8) : Text();
+  return text.empty() ? Text(u"non disponibile") : text;
 }
 
 // A file that people read: UTF-8, lines ending in LF (store files stay one byte per character
@@ -189,8 +190,7 @@ Text ModelDiagnosticsText(TextView ip) {
   std::vector<char> buffer(kDiagnosticsBufferSize, '\0');
   ModelDiagnosticsProbe probe = g_diagnosticsProbe != nullptr ? g_diagnosticsProbe : ModelDiagnostics;
   if (probe(bytes.c_str(), buffer.data(), kDiagnosticsBufferSize, kDiagnosticsLimitMs) < 0) return {};
-  buffer.back() = '\0';
-  return BytesToText(buffer.data());
+  return EngineText(buffer.data(), buffer.size());
 }
 
 Text PortsAddedByFullScan(TextView full, TextView standard) {

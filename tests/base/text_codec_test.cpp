@@ -36,5 +36,32 @@ TEST(TextCodec, InvalidUtf8BecomesReplacement) {
   EXPECT_EQ(TextToUtf8(u"\xD800x"), "\xEF\xBF\xBDx");
 }
 
+// Engine buffers: read up to the first zero byte and never past the capacity given, even when the
+// engine left no terminator; the coding decides only how the bytes become code units.
+TEST(TextCodec, EngineTextStopsAtZeroOrCapacity) {
+  const char full[4] = {'a', 'b', 'c', 'd'};                 // no terminator
+  const char cut[6] = {'a', 'b', '\0', 'X', 'Y', '\0'};     // text ends at the first zero
+  const char accented[] = "caff\xC3\xA8";
+  struct Case {
+    const char* buffer;
+    size_t capacity;
+    EngineCoding coding;
+    Text expected;
+  } const cases[] = {
+      {full, sizeof full, EngineCoding::OneBytePerChar, u"abcd"},
+      {full, 2, EngineCoding::Utf8, u"ab"},
+      {cut, sizeof cut, EngineCoding::OneBytePerChar, u"ab"},
+      {accented, sizeof accented, EngineCoding::OneBytePerChar, u"caff\u00C3\u00A8"},
+      {accented, sizeof accented, EngineCoding::Utf8, u"caff\u00E8"},
+      {accented, 5, EngineCoding::Utf8, u"caff\uFFFD"},  // a sequence cut by the capacity
+      {nullptr, 16, EngineCoding::OneBytePerChar, u""},
+      {full, 0, EngineCoding::OneBytePerChar, u""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(EngineText(c.buffer, c.capacity, c.coding), c.expected)
+        << TextToUtf8(c.expected) << " capacity " << c.capacity;
+  }
+}
+
 }  // namespace
 }  // namespace tarvolis

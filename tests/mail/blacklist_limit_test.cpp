@@ -39,23 +39,27 @@ class LoopbackListServer {
       _exit(127);
     }
     close(out[1]);
-    // The server prints its line once every port listens.
-    char line[64] = {};
-    ssize_t n = pid_ > 0 ? read(out[0], line, sizeof line - 1) : -1;
-    close(out[0]);
-    ready_ = n > 0 && std::string(line).find("listening") != std::string::npos;
+    // The server prints its line once every port listens. The pipe stays open while it runs, so
+    // that its output never meets a closed pipe.
+    output_ = out[0];
+    std::string line;
+    char c = 0;
+    while (pid_ > 0 && line.size() < 256 && read(output_, &c, 1) == 1 && c != '\n') line += c;
+    ready_ = line.find("listening") != std::string::npos;
   }
   ~LoopbackListServer() {
     if (pid_ > 0) {
       kill(pid_, SIGTERM);
       waitpid(pid_, nullptr, 0);
     }
+    if (output_ >= 0) close(output_);
   }
   bool ready() const { return ready_; }
   const std::string& caFile() const { return caFile_; }
 
  private:
   pid_t pid_ = -1;
+  int output_ = -1;
   bool ready_ = false;
   std::string caFile_;
 };
