@@ -238,13 +238,14 @@ void DrawText(TextView text, double x, double y) {
   const int density64 = std::max(8, static_cast<int>(std::lround(ppu * std::max(sx, sy) * 8.0)) * 8);
   const double toUnits = 64.0 / density64;  // raster pixels -> logical units at scale 1
   double penX = 0;
-  const double baseX = render::SnapX(x), baseY = render::SnapY(y);
+  const render::PixelSnap snap = render::CurrentPixelSnap();
+  const double baseX = snap.X(x), baseY = snap.Y(y);
   const double baseline = f->ascender * sy;
   FlatGlyphs& flat = FlatGlyphsFor(*f, density64);
   ForEachCodePoint(text, [&](uint32_t c) {
     const Glyph& g = RasterGlyph(*f, flat, c, density64);
     if (g.slot.valid()) {
-      double gx = render::SnapX(baseX + penX * sx) + g.left * toUnits * sx;
+      double gx = snap.X(baseX + penX * sx) + g.left * toUnits * sx;
       double gy = baseY + baseline - g.top * toUnits * sy;
       double gw = g.slot.w * toUnits * sx;
       double gh = g.slot.h * toUnits * sy;
