@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <initializer_list>
 
 #include "core/mutexes.h"
@@ -87,7 +88,8 @@ void TakeFrameCopy(FrameCopy& c) {
     // costs no more than the copy.
     bool changed = false;
     const auto take = [&changed](Text& to, const Text& from) {
-      if (to != from) {
+      // memcmp: the character-by-character loop of the string comparison costs more here.
+      if (to.size() != from.size() || std::memcmp(to.data(), from.data(), to.size() * sizeof(char16_t)) != 0) {
         to = from;
         changed = true;
       }
