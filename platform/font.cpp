@@ -99,17 +99,21 @@ double LoadAdvance(FontRec& f, uint32_t c) {
   return 0;
 }
 
-double Advance(FontRec& f, uint32_t c) {
+// Kept apart so that the lookup below stays small enough to be inlined in the text loops.
+[[gnu::noinline]] double NewAdvance(FontRec& f, uint32_t c) {
   if (c < kFlatChars) {
-    if (!f.flatAdvanceKnown[c]) {
-      f.flatAdvances[c] = LoadAdvance(f, c);
-      f.flatAdvanceKnown[c] = true;
-    }
+    f.flatAdvances[c] = LoadAdvance(f, c);
+    f.flatAdvanceKnown[c] = true;
     return f.flatAdvances[c];
   }
   auto it = f.advances.find(c);
   if (it != f.advances.end()) return it->second;
   return f.advances.emplace(c, LoadAdvance(f, c)).first->second;
+}
+
+inline double Advance(FontRec& f, uint32_t c) {
+  if (c < kFlatChars && f.flatAdvanceKnown[c]) return f.flatAdvances[c];
+  return NewAdvance(f, c);
 }
 
 Glyph LoadGlyph(FontRec& f, uint32_t c, int density64) {

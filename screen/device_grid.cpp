@@ -63,6 +63,16 @@ Rgb CardColour(const CardColourFacts& facts, bool hovered) {
   return colour;
 }
 
+namespace {
+
+// Equality by memcmp: the character-by-character loop of the string comparison costs more, and
+// every frame compares the texts of every card.
+bool Same(TextView a, TextView b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+}
+
+}  // namespace
+
 void TakeFrameCopy(FrameCopy& c) {
   static const Text kSecondNasDescription = u"NAS Synology DS225 (2 porte Ethernet)";
   static std::atomic<uint64_t> lastVersion{0};
@@ -88,8 +98,7 @@ void TakeFrameCopy(FrameCopy& c) {
     // costs no more than the copy.
     bool changed = false;
     const auto take = [&changed](Text& to, const Text& from) {
-      // memcmp: the character-by-character loop of the string comparison costs more here.
-      if (to.size() != from.size() || std::memcmp(to.data(), from.data(), to.size() * sizeof(char16_t)) != 0) {
+      if (!Same(to, from)) {
         to = from;
         changed = true;
       }
@@ -189,11 +198,11 @@ const CardTexts& CardTextsOf(int32_t slot, const FrameCopy& c) {
   // the comparison.
   const CardTextInputs& last = k.in;
   const uint64_t version = c.textVersion[slot];
-  if (k.valid && last.isGateway == (slot == c.gatewaySlot) && last.gatewayHostNames == c.gatewayHostNames &&
+  if (k.valid && last.isGateway == (slot == c.gatewaySlot) && Same(last.gatewayHostNames, c.gatewayHostNames) &&
       ((version != 0 && k.version == version) ||
-       (last.ip == c.ip[slot] && last.mac == c.mac[slot] && last.hostNames == c.hostNames[slot] &&
-        last.vendor == c.vendor[slot] && last.probeNames == c.probeNames[slot] &&
-        last.dhcpClass == c.dhcpClass[slot] && last.httpServer == c.httpServer[slot]))) {
+       (Same(last.ip, c.ip[slot]) && Same(last.mac, c.mac[slot]) && Same(last.hostNames, c.hostNames[slot]) &&
+        Same(last.vendor, c.vendor[slot]) && Same(last.probeNames, c.probeNames[slot]) &&
+        Same(last.dhcpClass, c.dhcpClass[slot]) && Same(last.httpServer, c.httpServer[slot])))) {
     k.version = version;
     return k.texts;
   }
@@ -212,7 +221,7 @@ const CardTexts& CardTextsOf(int32_t slot, const FrameCopy& c) {
 
 const Text& CleanNameOf(int32_t slot, TextView name) {
   CardTextCache& k = TextCache()[slot];
-  if (!k.nameValid || k.nameSource != name) {
+  if (!k.nameValid || !Same(k.nameSource, name)) {
     k.nameValid = true;
     k.nameSource = Text(name);
     k.cleanName = CleanModelText(name);
@@ -316,12 +325,12 @@ void RefreshDisplayIdentity(int32_t slot, FrameCopy& c, TextView cardHost, TextV
   // Compared in place, as the card texts are.
   const uint64_t version = c.textVersion[slot];
   const bool same = k.identityValid && last.osAssigned == c.osAssigned[slot] && last.osScan == c.osScan[slot] &&
-                    last.cardHost == cardHost && last.cardHostText == cardHostText &&
+                    Same(last.cardHost, cardHost) && Same(last.cardHostText, cardHostText) &&
                     ((version != 0 && k.identityVersion == version) ||
-                     (last.hostNames == c.hostNames[slot] && last.vendor == c.vendor[slot] &&
-                      last.description == c.description[slot] && last.dhcpClass == c.dhcpClass[slot] &&
-                      last.probeNames == c.probeNames[slot] && last.model == c.model[slot] &&
-                      last.httpServer == c.httpServer[slot]));
+                     (Same(last.hostNames, c.hostNames[slot]) && Same(last.vendor, c.vendor[slot]) &&
+                      Same(last.description, c.description[slot]) && Same(last.dhcpClass, c.dhcpClass[slot]) &&
+                      Same(last.probeNames, c.probeNames[slot]) && Same(last.model, c.model[slot]) &&
+                      Same(last.httpServer, c.httpServer[slot])));
   k.identityVersion = version;
   if (!same) {
     IdentityInputs in;
@@ -344,7 +353,7 @@ void RefreshDisplayIdentity(int32_t slot, FrameCopy& c, TextView cardHost, TextV
   const IdentityResult& r = k.identityOut;
 
   const bool unchanged = r.osAssigned == c.osAssigned[slot] && r.osScan == c.osScan[slot] &&
-                         r.osFinal == c.osFinal[slot] && r.identifiedName == c.identifiedName[slot];
+                         r.osFinal == c.osFinal[slot] && Same(r.identifiedName, c.identifiedName[slot]);
   c.osAssigned[slot] = r.osAssigned;
   c.osScan[slot] = r.osScan;
   c.osFinal[slot] = r.osFinal;
