@@ -6,6 +6,7 @@
 #include FT_DRIVER_H
 #include FT_MODULE_H
 
+#include <array>
 #include <cmath>
 #include <memory>
 #include <unordered_map>
@@ -24,13 +25,28 @@ struct Glyph {
   double top = 0;          // bitmap top above the baseline, physical pixels
 };
 
+// Every frame looks up each character it draws twice (advance and glyph): Latin-1, nearly all
+// of the program's text, is looked up by index; other characters through the maps.
+constexpr uint32_t kFlatChars = 256;
+
+// The rasterised Latin-1 glyphs of one pixel density.
+struct FlatGlyphs {
+  int density64 = 0;
+  std::array<bool, kFlatChars> made{};
+  std::array<Glyph, kFlatChars> glyphs{};
+};
+
 struct FontRec {
   FT_Face face = nullptr;
   int size = 0;       // logical units
   int ascender = 0;   // logical units, at the base size
   int height = 0;     // line height, logical units
-  std::unordered_map<uint32_t, double> advances;  // code point -> logical advance
-  // Rasterised glyphs, per pixel density (in 1/64 steps) and code point.
+  std::array<bool, kFlatChars> flatAdvanceKnown{};
+  std::array<double, kFlatChars> flatAdvances{};  // Latin-1 code point -> logical advance
+  std::unordered_map<uint32_t, double> advances;  // other code points -> logical advance
+  // Rasterised glyphs per pixel density (in 1/64 steps): Latin-1 in flat tables (a few
+  // densities per font), other code points by density and code point.
+  std::vector<std::unique_ptr<FlatGlyphs>> flatGlyphs;
   std::unordered_map<uint64_t, Glyph> glyphs;
 };
 
@@ -75,22 +91,32 @@ void ForEachCodePoint(TextView text, Fn fn) {
 
 // The unhinted advance at the base size, as the font designs it: hinting would round it to a
 // whole unit per glyph, and over a line of 6.5-unit glyphs that adds up to whole characters.
-double Advance(FontRec& f, uint32_t c) {
-  auto it = f.advances.find(c);
-  if (it != f.advances.end()) return it->second;
-  double adv = 0;
+double LoadAdvance(FontRec& f, uint32_t c) {
   // In font units, scaled here: FreeType's own scaled value carries a 1/65536 error.
   if (f.face->units_per_EM > 0 && FT_Load_Char(f.face, c, FT_LOAD_NO_SCALE) == 0) {
-    adv = static_cast<double>(f.face->glyph->advance.x) * f.size / f.face->units_per_EM;
+    return static_cast<double>(f.face->glyph->advance.x) * f.size / f.face->units_per_EM;
   }
-  f.advances.emplace(c, adv);
-  return adv;
+  return 0;
 }
 
-const Glyph& RasterGlyph(FontRec& f, uint32_t c, int density64) {
-  uint64_t key = (static_cast<uint64_t>(density64) << 32) | c;
-  auto it = f.glyphs.find(key);
-  if (it != f.glyphs.end()) return it->second;
+// Kept apart so that the lookup below stays small enough to be inlined in the text loops.
+[[gnu::noinline]] double NewAdvance(FontRec& f, uint32_t c) {
+  if (c < kFlatChars) {
+    f.flatAdvances[c] = LoadAdvance(f, c);
+    f.flatAdvanceKnown[c] = true;
+    return f.flatAdvances[c];
+  }
+  auto it = f.advances.find(c);
+  if (it != f.advances.end()) return it->second;
+  return f.advances.emplace(c, LoadAdvance(f, c)).first->second;
+}
+
+inline double Advance(FontRec& f, uint32_t c) {
+  if (c < kFlatChars && f.flatAdvanceKnown[c]) return f.flatAdvances[c];
+  return NewAdvance(f, c);
+}
+
+Glyph LoadGlyph(FontRec& f, uint32_t c, int density64) {
   Glyph g;
   const FT_UInt px = static_cast<FT_UInt>(std::lround(f.size * density64 / 64.0));
   if (c >= 32 && FT_Set_Pixel_Sizes(f.face, 0, px) == 0 &&
@@ -110,7 +136,30 @@ const Glyph& RasterGlyph(FontRec& f, uint32_t c, int density64) {
       g.top = slot->bitmap_top;
     }
   }
-  return f.glyphs.emplace(key, g).first->second;
+  return g;
+}
+
+// The Latin-1 table of a density, made on first use.
+FlatGlyphs& FlatGlyphsFor(FontRec& f, int density64) {
+  for (auto& table : f.flatGlyphs)
+    if (table->density64 == density64) return *table;
+  f.flatGlyphs.push_back(std::make_unique<FlatGlyphs>());
+  f.flatGlyphs.back()->density64 = density64;
+  return *f.flatGlyphs.back();
+}
+
+const Glyph& RasterGlyph(FontRec& f, FlatGlyphs& flat, uint32_t c, int density64) {
+  if (c < kFlatChars) {
+    if (!flat.made[c]) {
+      flat.glyphs[c] = LoadGlyph(f, c, density64);
+      flat.made[c] = true;
+    }
+    return flat.glyphs[c];
+  }
+  uint64_t key = (static_cast<uint64_t>(density64) << 32) | c;
+  auto it = f.glyphs.find(key);
+  if (it != f.glyphs.end()) return it->second;
+  return f.glyphs.emplace(key, LoadGlyph(f, c, density64)).first->second;
 }
 
 }  // namespace
@@ -193,12 +242,14 @@ void DrawText(TextView text, double x, double y) {
   const int density64 = std::max(8, static_cast<int>(std::lround(ppu * std::max(sx, sy) * 8.0)) * 8);
   const double toUnits = 64.0 / density64;  // raster pixels -> logical units at scale 1
   double penX = 0;
-  const double baseX = render::SnapX(x), baseY = render::SnapY(y);
+  const render::PixelSnap snap = render::CurrentPixelSnap();
+  const double baseX = snap.X(x), baseY = snap.Y(y);
   const double baseline = f->ascender * sy;
+  FlatGlyphs& flat = FlatGlyphsFor(*f, density64);
   ForEachCodePoint(text, [&](uint32_t c) {
-    const Glyph& g = RasterGlyph(*f, c, density64);
+    const Glyph& g = RasterGlyph(*f, flat, c, density64);
     if (g.slot.valid()) {
-      double gx = render::SnapX(baseX + penX * sx) + g.left * toUnits * sx;
+      double gx = snap.X(baseX + penX * sx) + g.left * toUnits * sx;
       double gy = baseY + baseline - g.top * toUnits * sy;
       double gw = g.slot.w * toUnits * sx;
       double gh = g.slot.h * toUnits * sy;

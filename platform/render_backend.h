@@ -7,6 +7,7 @@
 // asks for the back buffer.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 namespace tarvolis::render {
@@ -30,6 +31,26 @@ double PixelsPerUnit();
 // Rounds a logical coordinate to the nearest physical pixel boundary on the x or y axis.
 double SnapX(double x);
 double SnapY(double y);
+
+// std::round (halves away from zero) without the library call: glyphs snap every character.
+inline double RoundHalfAway(double v) {
+  if (!(std::fabs(v) < 4.0e15)) return std::round(v);  // large or not a number
+  double t = static_cast<double>(static_cast<int64_t>(v));  // towards zero
+  const double rest = v - t;  // exact: |v| < 2^52 and |rest| < 1
+  if (rest >= 0.5) t += 1;
+  if (rest <= -0.5) t -= 1;
+  return t;
+}
+
+// SnapX and SnapY with the drawable's scale read once, for code that snaps every glyph of a
+// text; the same results as long as the drawable keeps its size.
+struct PixelSnap {
+  double kx = 0;  // physical pixels per logical unit, 0 when there is nothing to snap to
+  double ky = 0;
+  double X(double x) const { return kx > 0 ? RoundHalfAway(x * kx) / kx : x; }
+  double Y(double y) const { return ky > 0 ? RoundHalfAway(y * ky) / ky : y; }
+};
+PixelSnap CurrentPixelSnap();
 
 // Called by the window code around the GL context's life.
 bool OnContextCreated();

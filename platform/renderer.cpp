@@ -492,33 +492,16 @@ double PixelsPerUnit() {
                   static_cast<double>(rr.drawableH) / rr.logicalH);
 }
 
-namespace {
-
-// std::round (halves away from zero) without the library call: glyphs snap every character.
-double RoundHalfAway(double v) {
-  if (!(std::fabs(v) < 4.0e15)) return std::round(v);  // large or not a number
-  double t = static_cast<double>(static_cast<int64_t>(v));  // towards zero
-  const double rest = v - t;  // exact: |v| < 2^52 and |rest| < 1
-  if (rest >= 0.5) t += 1;
-  if (rest <= -0.5) t -= 1;
-  return t;
-}
-
-}  // namespace
-
-double SnapX(double x) {
+PixelSnap CurrentPixelSnap() {
   const Renderer& rr = R();
-  if (rr.logicalW <= 0 || rr.drawableW <= 0) return x;
-  double k = static_cast<double>(rr.drawableW) / rr.logicalW;
-  return RoundHalfAway(x * k) / k;
+  PixelSnap snap;
+  if (rr.logicalW > 0 && rr.drawableW > 0) snap.kx = static_cast<double>(rr.drawableW) / rr.logicalW;
+  if (rr.logicalH > 0 && rr.drawableH > 0) snap.ky = static_cast<double>(rr.drawableH) / rr.logicalH;
+  return snap;
 }
 
-double SnapY(double y) {
-  const Renderer& rr = R();
-  if (rr.logicalH <= 0 || rr.drawableH <= 0) return y;
-  double k = static_cast<double>(rr.drawableH) / rr.logicalH;
-  return RoundHalfAway(y * k) / k;
-}
+double SnapX(double x) { return CurrentPixelSnap().X(x); }
+double SnapY(double y) { return CurrentPixelSnap().Y(y); }
 
 bool OnContextCreated() {
   Renderer& rr = R();

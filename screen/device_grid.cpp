@@ -1,6 +1,8 @@
 #include "screen/device_grid.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <initializer_list>
 
 #include "base/text_keys.h"
@@ -62,8 +64,19 @@ Rgb CardColour(const CardColourFacts& facts, bool hovered) {
   return colour;
 }
 
+namespace {
+
+// Equality by memcmp: the character-by-character loop of the string comparison costs more, and
+// every frame compares the texts of every card.
+bool Same(TextView a, TextView b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+}
+
+}  // namespace
+
 void TakeFrameCopy(FrameCopy& c) {
   static const Text kSecondNasDescription = u"NAS Synology DS225 (2 porte Ethernet)";
+  static std::atomic<uint64_t> lastVersion{0};
   DeviceTable& t = Devices();
   ScopedLock lock(Mutexes().StatusMutex);
   const int32_t n = std::clamp<int32_t>(t.DeviceCount.load(), 0, MaxDevices);
@@ -71,6 +84,7 @@ void TakeFrameCopy(FrameCopy& c) {
   for (int32_t i = n; i < c.count; ++i) {
     c.state[i] = c.icon[i] = c.answered[i] = c.osAssigned[i] = c.osScan[i] = c.osFinal[i] = 0;
     c.trusted[i] = c.observed[i] = c.marked[i] = 0;
+    c.textVersion[i] = 0;
     for (Text* text : {&c.hostNames[i], &c.ip[i], &c.mac[i], &c.vendor[i], &c.description[i],
                        &c.descriptionRaw[i], &c.firstSeen[i], &c.model[i], &c.httpServer[i],
                        &c.dhcpClass[i], &c.probeNames[i], &c.customName[i],
@@ -81,22 +95,30 @@ void TakeFrameCopy(FrameCopy& c) {
   c.gatewaySlot = Shared().GatewaySlot.load();
   c.gatewayHostNames = Shared().GatewayHostNames;
   for (int32_t i = 0; i < n; ++i) {
+    // Texts are compared before they are copied: at rest nothing changes, and the comparison
+    // costs no more than the copy.
+    bool changed = false;
+    const auto take = [&changed](Text& to, const Text& from) {
+      if (!Same(to, from)) {
+        to = from;
+        changed = true;
+      }
+    };
     c.state[i] = t.DeviceState[i];
     c.trusted[i] = t.DeviceTrusted[i];
     c.observed[i] = t.DeviceObserved[i];
     c.answered[i] = t.DeviceAnswered[i];
-    c.hostNames[i] = t.DeviceHostNames[i];
-    c.ip[i] = t.DeviceIp[i];
-    c.mac[i] = t.DeviceMac[i];
-    c.vendor[i] = t.DeviceVendor[i];
-    c.description[i] = t.DeviceDescriptionShown[i];
-    c.descriptionRaw[i] = t.DeviceDescriptionShown[i];
-    c.firstSeen[i] = t.DeviceFirstSeen[i];
-    c.model[i] = t.DeviceModel[i];
-    c.httpServer[i] = t.DeviceHttpServer[i];
-    c.dhcpClass[i] = t.DeviceDhcpClass[i];
-    c.probeNames[i] = t.DeviceProbeNames[i];
-    c.identifiedName[i] = t.DeviceIdentifiedName[i];
+    take(c.hostNames[i], t.DeviceHostNames[i]);
+    take(c.ip[i], t.DeviceIp[i]);
+    take(c.mac[i], t.DeviceMac[i]);
+    take(c.vendor[i], t.DeviceVendor[i]);
+    take(c.descriptionRaw[i], t.DeviceDescriptionShown[i]);
+    take(c.firstSeen[i], t.DeviceFirstSeen[i]);
+    take(c.model[i], t.DeviceModel[i]);
+    take(c.httpServer[i], t.DeviceHttpServer[i]);
+    take(c.dhcpClass[i], t.DeviceDhcpClass[i]);
+    take(c.probeNames[i], t.DeviceProbeNames[i]);
+    take(c.identifiedName[i], t.DeviceIdentifiedName[i]);
     c.osAssigned[i] = t.DeviceOsAssigned[i];
     c.osScan[i] = t.DeviceOsScan[i];
     c.osFinal[i] = t.DeviceOsFinal[i];
@@ -104,17 +126,17 @@ void TakeFrameCopy(FrameCopy& c) {
 
     // The icon the user chose wins over the type these adjustments give.
     int32_t iconType = t.DeviceType[i];
-    if (IsSecondNasPort(i) != 0) {
-      iconType = kTypeNas;
-      c.description[i] = kSecondNasDescription;
-    }
+    const bool secondNasPort = IsSecondNasPort(i) != 0;
+    if (secondNasPort) iconType = kTypeNas;
+    take(c.description[i], secondNasPort ? kSecondNasDescription : c.descriptionRaw[i]);
     if (t.DeviceType[i] <= 19 && Contains(Upper(c.probeNames[i]), u"UBUNTU")) {
       t.DeviceType[i] = kTypePc;
       iconType = kTypePc;
     }
     c.icon[i] = IconOverrideOr(c.mac[i], c.hostNames[i], iconType);
-    c.customName[i] = CustomNameFor(c.mac[i], c.hostNames[i]);
+    take(c.customName[i], CustomNameFor(c.mac[i], c.hostNames[i]));
     t.DeviceCustomName[i] = c.customName[i];
+    if (changed || c.textVersion[i] == 0) c.textVersion[i] = ++lastVersion;
   }
 }
 
@@ -151,12 +173,14 @@ struct CardTextInputs {
 // The last inputs and results of a slot.
 struct CardTextCache {
   bool valid = false;
+  uint64_t version = 0;  // the copy's textVersion that `in` holds
   CardTextInputs in;
   CardTexts texts;
   bool nameValid = false;
   Text nameSource;
   Text cleanName;
   bool identityValid = false;
+  uint64_t identityVersion = 0;
   IdentityInputs identityIn;
   IdentityResult identityOut;
 };
@@ -174,12 +198,17 @@ const CardTexts& CardTextsOf(int32_t slot, const FrameCopy& c) {
   // Compared in place: every frame asks for every card, and copying its texts costs more than
   // the comparison.
   const CardTextInputs& last = k.in;
-  if (k.valid && last.isGateway == (slot == c.gatewaySlot) && last.ip == c.ip[slot] && last.mac == c.mac[slot] &&
-      last.hostNames == c.hostNames[slot] && last.vendor == c.vendor[slot] && last.probeNames == c.probeNames[slot] &&
-      last.dhcpClass == c.dhcpClass[slot] && last.httpServer == c.httpServer[slot] &&
-      last.gatewayHostNames == c.gatewayHostNames)
+  const uint64_t version = c.textVersion[slot];
+  if (k.valid && last.isGateway == (slot == c.gatewaySlot) && Same(last.gatewayHostNames, c.gatewayHostNames) &&
+      ((version != 0 && k.version == version) ||
+       (Same(last.ip, c.ip[slot]) && Same(last.mac, c.mac[slot]) && Same(last.hostNames, c.hostNames[slot]) &&
+        Same(last.vendor, c.vendor[slot]) && Same(last.probeNames, c.probeNames[slot]) &&
+        Same(last.dhcpClass, c.dhcpClass[slot]) && Same(last.httpServer, c.httpServer[slot])))) {
+    k.version = version;
     return k.texts;
+  }
   k.valid = true;
+  k.version = version;
   k.in = CardTextInputs{c.hostNames[slot],  c.ip[slot],         c.vendor[slot],     c.mac[slot],
                         c.probeNames[slot], c.dhcpClass[slot], c.httpServer[slot], c.gatewayHostNames,
                         slot == c.gatewaySlot};
@@ -193,7 +222,7 @@ const CardTexts& CardTextsOf(int32_t slot, const FrameCopy& c) {
 
 const Text& CleanNameOf(int32_t slot, TextView name) {
   CardTextCache& k = TextCache()[slot];
-  if (!k.nameValid || k.nameSource != name) {
+  if (!k.nameValid || !Same(k.nameSource, name)) {
     k.nameValid = true;
     k.nameSource = Text(name);
     k.cleanName = CleanModelText(name);
@@ -295,12 +324,15 @@ void RefreshDisplayIdentity(int32_t slot, FrameCopy& c, TextView cardHost, TextV
   CardTextCache& k = TextCache()[slot];
   const IdentityInputs& last = k.identityIn;
   // Compared in place, as the card texts are.
+  const uint64_t version = c.textVersion[slot];
   const bool same = k.identityValid && last.osAssigned == c.osAssigned[slot] && last.osScan == c.osScan[slot] &&
-                    last.cardHost == cardHost && last.cardHostText == cardHostText &&
-                    last.hostNames == c.hostNames[slot] && last.vendor == c.vendor[slot] &&
-                    last.description == c.description[slot] && last.dhcpClass == c.dhcpClass[slot] &&
-                    last.probeNames == c.probeNames[slot] && last.model == c.model[slot] &&
-                    last.httpServer == c.httpServer[slot];
+                    Same(last.cardHost, cardHost) && Same(last.cardHostText, cardHostText) &&
+                    ((version != 0 && k.identityVersion == version) ||
+                     (Same(last.hostNames, c.hostNames[slot]) && Same(last.vendor, c.vendor[slot]) &&
+                      Same(last.description, c.description[slot]) && Same(last.dhcpClass, c.dhcpClass[slot]) &&
+                      Same(last.probeNames, c.probeNames[slot]) && Same(last.model, c.model[slot]) &&
+                      Same(last.httpServer, c.httpServer[slot])));
+  k.identityVersion = version;
   if (!same) {
     IdentityInputs in;
     in.cardHost = Text(cardHost);
@@ -322,7 +354,7 @@ void RefreshDisplayIdentity(int32_t slot, FrameCopy& c, TextView cardHost, TextV
   const IdentityResult& r = k.identityOut;
 
   const bool unchanged = r.osAssigned == c.osAssigned[slot] && r.osScan == c.osScan[slot] &&
-                         r.osFinal == c.osFinal[slot] && r.identifiedName == c.identifiedName[slot];
+                         r.osFinal == c.osFinal[slot] && Same(r.identifiedName, c.identifiedName[slot]);
   c.osAssigned[slot] = r.osAssigned;
   c.osScan[slot] = r.osScan;
   c.osFinal[slot] = r.osFinal;

@@ -93,6 +93,10 @@ struct FrameCopy {
   Column<int32_t> osAssigned{};
   Column<int32_t> osScan{};
   Column<int32_t> osFinal{};
+  // Changes whenever TakeFrameCopy finds one of the slot's texts changed (a value no other copy
+  // or slot gets), so the caches of the card texts can skip comparing them. 0 = not known: a copy
+  // changed by other means than TakeFrameCopy must set it to 0.
+  Column<uint64_t> textVersion{};
 };
 
 // Copies every occupied slot under StatusMutex and, in the same hold, applies the per-frame table

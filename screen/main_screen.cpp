@@ -100,8 +100,8 @@ constexpr int32_t kNormalCardLineLimit = 60;
 void Colour(Rgb c) { SetColour(c.r, c.g, c.b); }
 
 // First `limit` code units of a text.
-Text Cut(TextView text, int32_t limit) {
-  return Text(text.substr(0, std::min<size_t>(text.size(), static_cast<size_t>(limit))));
+TextView Cut(TextView text, int32_t limit) {
+  return text.substr(0, std::min<size_t>(text.size(), static_cast<size_t>(limit)));
 }
 
 // What one card of the frame needs beyond the frame copy.
@@ -178,13 +178,16 @@ void DrawCard(const CardFrame& card, FrameCopy& copy, const GridLayout& layout) 
   const double available = vw - (card.hovered ? 65 : 56);
   const Rgb lineColour = notSeen ? Rgb{120, 120, 120} : Rgb{230, 230, 230};
 
-  Text name = CleanNameOf(i, copy.customName[i].empty() ? TextView(copy.identifiedName[i])
-                                                        : TextView(copy.customName[i]));
+  // Views into the slot's cached texts: nothing is copied for a card each frame.
+  TextView name = CleanNameOf(i, copy.customName[i].empty() ? TextView(copy.identifiedName[i])
+                                                            : TextView(copy.customName[i]));
   if (!card.hovered) name = Cut(name, kNormalCardNameLimit);
   Colour(notSeen ? Rgb{150, 150, 150} : Rgb{255, 255, 255});
   DrawTextFitted(name, tx, y + 2, available);
 
-  Text hostLine = card.occupied ? texts.hostLine : FallbackHostName({}, {});
+  Text noHost;
+  if (!card.occupied) noHost = FallbackHostName({}, {});
+  TextView hostLine = card.occupied ? TextView(texts.hostLine) : TextView(noHost);
   bool hostCut = false;
   if (!card.hovered && static_cast<int32_t>(hostLine.size()) > kNormalCardLineLimit) {
     hostLine = Cut(hostLine, kNormalCardLineLimit);

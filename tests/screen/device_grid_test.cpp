@@ -205,6 +205,61 @@ TEST_F(DisplayIdentityWriteBack, FrameCopyEmptiesSlotsNoLongerOccupied) {
   EXPECT_EQ(copy.state[0], 0);
 }
 
+// The card texts and the identity are kept per slot between frames: every text they come from,
+// changed in the table between two frames, must reach them, and a frame with no change must
+// keep the slot's version.
+TEST_F(DisplayIdentityWriteBack, CardTextsFollowEveryTableChange) {
+  const auto identified = [](FrameCopy& c) {
+    const CardTexts& texts = CardTextsOf(0, c);
+    RefreshDisplayIdentity(0, c, texts.cardHost, texts.cardHostText);
+  };
+  struct Change {
+    const char* what;
+    void (*apply)(DeviceTable&);
+    Text (*seen)(const FrameCopy&);
+    Text expected;
+  };
+  const Change changes[] = {
+      {"host names", [](DeviceTable& t) { t.DeviceHostNames[0] = u"Sala-TV"; },
+       [](const FrameCopy& c) { return CardTextsOf(0, c).hostLine; }, u"Sala-TV"},
+      {"probe names", [](DeviceTable& t) { t.DeviceProbeNames[0] = u"Chromecast built-in"; },
+       [](const FrameCopy& c) { return CardTextsOf(0, c).serviceLine; }, u"Chromecast built-in"},
+      {"http server", [](DeviceTable& t) { t.DeviceHttpServer[0] = u"Google Nest Hub"; },
+       [](const FrameCopy& c) { return c.identifiedName[0]; }, u"Google Nest HUB"},
+      {"model", [](DeviceTable& t) {
+         t.DeviceHttpServer[0].clear();
+         t.DeviceDescriptionShown[0] = u"Portatile Apple";
+         t.DeviceModel[0] = u"Mac14,2";
+       },
+       [](const FrameCopy& c) { return c.identifiedName[0]; },
+       u"Portatile Apple - MacBook Air 13-inch M2 (2022)"},
+      {"vendor without host", [](DeviceTable& t) {
+         t.DeviceHostNames[0].clear();
+         t.DeviceVendor[0] = u"Apple, Inc.";
+       },
+       [](const FrameCopy& c) { return Text(CardTextsOf(0, c).cardHost); }, u""},
+  };
+  for (const Change& change : changes) {
+    // Two frames at rest: the version settles and the cached texts are used.
+    for (int frame = 0; frame < 2; ++frame) {
+      TakeFrameCopy(copy);
+      identified(copy);
+    }
+    const uint64_t before = copy.textVersion[0];
+    TakeFrameCopy(copy);
+    EXPECT_EQ(copy.textVersion[0], before) << change.what << ": a frame without a change";
+    {
+      ScopedLock lock(Mutexes().StatusMutex);
+      change.apply(Devices());
+    }
+    TakeFrameCopy(copy);
+    EXPECT_NE(copy.textVersion[0], before) << change.what;
+    EXPECT_NE(copy.textVersion[0], 0u) << change.what;
+    identified(copy);
+    EXPECT_EQ(change.seen(copy), change.expected) << change.what;
+  }
+}
+
 TEST(FrameCopy, UserIconAndNameApplyOverTheTable) {
   ResetCoreStateForTest();
   ResetUserListsForTest();
