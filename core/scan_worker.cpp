@@ -35,7 +35,6 @@ constexpr int kResolveTries = 2;
 constexpr int kResolveGapMs = 300;
 constexpr int64_t kPausePollMs = 50;
 constexpr int32_t kRescanEveryCycles = 5;
-constexpr TextView kNoOpenPort = u"Nessuna porta standard aperta";
 constexpr TextView kNameOnlyVendor = u"(solo mDNS - MAC non disponibile)";
 
 // Buffers that live for the whole worker thread; each is cleared before use.
@@ -304,11 +303,11 @@ void MarkDeviceOffline(TextView ip) {
 Text MergeOpenPorts(TextView first, TextView second) {
   std::vector<int32_t> ports;
   for (TextView list : {first, second}) {
-    if (StartsWith(list, u"Nessuna")) continue;
+    if (IsNoPortText(list)) continue;
     for (int32_t port : PortListPorts(list))
       if (std::find(ports.begin(), ports.end(), port) == ports.end()) ports.push_back(port);
   }
-  if (ports.empty()) return Text(kNoOpenPort);
+  if (ports.empty()) return Text(kNoOpenPortText);
   Text merged;
   for (int32_t port : ports) {
     if (!merged.empty()) merged += u", ";

@@ -152,9 +152,9 @@ std::vector<int32_t> PortListPorts(TextView list) {
   return ports;
 }
 
-namespace {
-
 bool IsNoPortText(TextView list) { return StartsWith(list, u"Nessuna"); }
+
+namespace {
 
 Text Decimal(int64_t v) {
   const std::string s = std::to_string(v);

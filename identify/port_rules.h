@@ -29,6 +29,10 @@ Text PortServiceName(int32_t port);
 // a text starting with "Nessuna" and a list without any port above 0 are returned unchanged.
 Text PortsSummary(TextView list);
 
+// The PortList of a scan that found no port open, and the test for such a text.
+inline constexpr TextView kNoOpenPortText = u"Nessuna porta standard aperta";
+bool IsNoPortText(TextView list);
+
 // The port an item of a PortList or of a PortsSummary reads as: after trimming, decimal digits
 // alone ("22") or followed by a blank and the parenthesised name ("22 (SSH (Linux Remote))").
 // Anything else, and numbers above 65535, read as 0. This is the one reading of port lists.

@@ -48,7 +48,6 @@ constexpr int32_t kOsSpecificLinuxLast = kOsFedora;
 
 // Views of literals: the task threads are detached and may still post while the process exits,
 // after every namespace-scope object has been destroyed.
-constexpr TextView kNoPortsText = u"Nessuna porta standard aperta";
 constexpr TextView kSshClosedText = u"Chiusa / Non Rilevata";
 
 // The number of task threads started and not yet ended, so that tests can wait for them. Made
@@ -207,7 +206,7 @@ void PopupScanThread(TPopupScanTask_Async task) {
     ScopedLock lock(Mutexes().StatusMutex);
     if (GenerationCurrent(task.generation)) {
       tasks.Popup8081Text.clear();
-      tasks.PopupPortsText = kNoPortsText;
+      tasks.PopupPortsText = kNoOpenPortText;
       tasks.PopupSshText = kSshClosedText;
     }
     return;
