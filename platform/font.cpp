@@ -7,7 +7,9 @@
 #include FT_MODULE_H
 
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -162,6 +164,196 @@ const Glyph& RasterGlyph(FontRec& f, FlatGlyphs& flat, uint32_t c, int density64
   return f.glyphs.emplace(key, LoadGlyph(f, c, density64)).first->second;
 }
 
+// ---- Measurements and layouts kept from the previous frame ------------------------------------
+// Every frame measures and draws nearly the same texts at the same places and in the same order.
+// The log of a frame keeps each measured text's width and each drawn text's glyphs as sprite
+// runs; the next frame's calls are matched against it in order (a few entries ahead too, for
+// texts that came or went), and a match costs one comparison of the text instead of its glyphs:
+// the runs move on to the new log, their sprites untouched. Frames that draw the same runs in
+// the same colours then compare equal by the runs' ids. The logs are read and written front to
+// back, and hold what two frames draw.
+
+// At most this many entries per frame; calls beyond are worked out without the log (they happen
+// within one frame, or outside frames).
+constexpr size_t kMaxLogged = 16384;
+// Entries ahead of the expected one that a call may match.
+constexpr size_t kLookAhead = 4;
+
+// The font, then for a layout the position, the scale and the pixel snap (which also gives the
+// raster density), as bit patterns: a layout is reused only for exactly the same numbers.
+using TextKey = std::array<uint64_t, 7>;
+
+enum class Logged : uint8_t {
+  kWidth,
+  kLayout,     // the glyphs' first atlas page
+  kMorePages,  // a further page of the layout before it
+};
+
+struct LoggedText {
+  TextKey key{};
+  uint32_t textAt = 0, textLength = 0;  // in TextLog::chars
+  double width = 0;
+  uint32_t morePages = 0;  // a layout: the kMorePages entries that follow it
+  Logged kind = Logged::kWidth;
+  render::SpriteRun run;
+};
+
+struct TextLog {
+  std::vector<LoggedText> entries;
+  std::vector<char16_t> chars;
+  void Clear() {
+    entries.clear();
+    chars.clear();
+  }
+};
+
+struct TextLogs {
+  TextLog previous;  // the last frame's
+  TextLog current;   // this frame's so far
+  size_t next = 0;   // the entry of `previous` the next call is expected to match
+  uint64_t frame = 0;
+};
+
+TextLogs& Logs() {
+  static auto* logs = new TextLogs();  // never destroyed: drawing may follow static teardown
+  return *logs;
+}
+
+// The logs for a call now: a new frame makes the current log the previous one.
+TextLogs& LogsNow() {
+  TextLogs& l = Logs();
+  const uint64_t frame = render::FramesEnded();
+  if (frame != l.frame) {
+    l.frame = frame;
+    std::swap(l.previous, l.current);
+    l.current.Clear();
+    l.next = 0;
+  }
+  return l;
+}
+
+bool Matches(const TextLog& log, const LoggedText& e, Logged kind, const TextKey& key, TextView text) {
+  if (e.kind != kind || e.textLength != text.size()) return false;
+  for (size_t i = 0; i < key.size(); ++i)
+    if (e.key[i] != key[i]) return false;
+  return std::memcmp(log.chars.data() + e.textAt, text.data(), text.size() * sizeof(char16_t)) == 0;
+}
+
+// The previous frame's entry for the call (a layout's further pages follow it), or nullptr.
+LoggedText* Recall(TextLogs& l, Logged kind, const TextKey& key, TextView text) {
+  std::vector<LoggedText>& entries = l.previous.entries;
+  const size_t end = std::min(entries.size(), l.next + kLookAhead + 1);
+  for (size_t i = l.next; i < end; ++i) {
+    if (Matches(l.previous, entries[i], kind, key, text)) {
+      l.next = i + 1 + entries[i].morePages;
+      return &entries[i];
+    }
+  }
+  return nullptr;
+}
+
+// Adds an entry for the call to this frame's log; nullptr when the log is full.
+LoggedText* Log(TextLogs& l, Logged kind, const TextKey& key, TextView text) {
+  TextLog& log = l.current;
+  if (log.entries.size() >= kMaxLogged) return nullptr;
+  LoggedText& e = log.entries.emplace_back();
+  e.kind = kind;
+  e.key = key;
+  e.textAt = static_cast<uint32_t>(log.chars.size());
+  e.textLength = static_cast<uint32_t>(text.size());
+  log.chars.insert(log.chars.end(), text.begin(), text.end());
+  return &e;
+}
+
+double MeasureText(FontRec& f, TextView text) {
+  double w = 0;
+  ForEachCodePoint(text, [&](uint32_t c) { w += Advance(f, c); });
+  return w;
+}
+
+double LoggedWidth(FontRec& f, int font, TextView text) {
+  TextLogs& l = LogsNow();
+  const TextKey key{static_cast<uint64_t>(font)};
+  const LoggedText* old = Recall(l, Logged::kWidth, key, text);
+  const double w = old ? old->width : MeasureText(f, text);
+  if (LoggedText* e = Log(l, Logged::kWidth, key, text)) e->width = w;
+  return w;
+}
+
+// Glyphs of one atlas page, in drawing order.
+struct PagePiece {
+  int page = -1;
+  std::vector<render::SpriteQuad> quads;
+};
+
+// The text's glyphs as DrawText places them with its top-left corner at (x, y) and the scale
+// (sx, sy), grouped into pieces of one page.
+void LayOut(FontRec& f, TextView text, double x, double y, double sx, double sy, std::vector<PagePiece>& pieces) {
+  // Glyphs are rasterised at the window's density, so text stays sharp in the 4K window; the
+  // pen moves by the base size's fractional advances, as TextWidth measures, and only where a
+  // glyph lands is snapped to a physical pixel (so the pen never drifts).
+  const double ppu = render::PixelsPerUnit();
+  // Density in 1/64 pixel steps, rounded to eighths so that few glyph sets are made.
+  const int density64 = std::max(8, static_cast<int>(std::lround(ppu * std::max(sx, sy) * 8.0)) * 8);
+  const double toUnits = 64.0 / density64;  // raster pixels -> logical units at scale 1
+  double penX = 0;
+  const render::PixelSnap snap = render::CurrentPixelSnap();
+  const double baseX = snap.X(x), baseY = snap.Y(y);
+  const double baseline = f.ascender * sy;
+  FlatGlyphs& flat = FlatGlyphsFor(f, density64);
+  ForEachCodePoint(text, [&](uint32_t c) {
+    const Glyph& g = RasterGlyph(f, flat, c, density64);
+    if (g.slot.valid()) {
+      double gx = snap.X(baseX + penX * sx) + g.left * toUnits * sx;
+      double gy = baseY + baseline - g.top * toUnits * sy;
+      double gw = g.slot.w * toUnits * sx;
+      double gh = g.slot.h * toUnits * sy;
+      if (pieces.empty() || pieces.back().page != g.slot.page) pieces.push_back(PagePiece{g.slot.page, {}});
+      pieces.back().quads.push_back(render::MakeSpriteQuad(g.slot, gx, gy, gw, gh));
+    }
+    penX += Advance(f, c);
+  });
+}
+
+void DrawLaidOut(FontRec& f, int font, TextView text, double x, double y, double sx, double sy) {
+  TextLogs& l = LogsNow();
+  const render::PixelSnap snap = render::CurrentPixelSnap();
+  const TextKey key{static_cast<uint64_t>(font),     std::bit_cast<uint64_t>(x),  std::bit_cast<uint64_t>(y),
+                    std::bit_cast<uint64_t>(sx),     std::bit_cast<uint64_t>(sy), std::bit_cast<uint64_t>(snap.kx),
+                    std::bit_cast<uint64_t>(snap.ky)};
+  LoggedText* old = Recall(l, Logged::kLayout, key, text);
+  const size_t pages = old ? 1 + old->morePages : 0;
+  // Room for every page, or no entry: a layout is logged whole or not at all.
+  const bool room = l.current.entries.size() + std::max<size_t>(pages, 1) <= kMaxLogged;
+  if (old && !room) {
+    for (size_t i = 0; i < pages; ++i) render::PushRun(old[i].run);  // the old log outlives this frame
+    return;
+  }
+  if (old) {
+    // The runs move on to this frame's log; their sprites stay where the last frame drew them.
+    for (size_t i = 0; i < pages; ++i) {
+      LoggedText* e = Log(l, i == 0 ? Logged::kLayout : Logged::kMorePages, key, i == 0 ? text : TextView());
+      e->morePages = old[i].morePages;
+      e->run = std::move(old[i].run);
+      render::PushRun(e->run);
+    }
+    return;
+  }
+  std::vector<PagePiece> pieces;
+  LayOut(f, text, x, y, sx, sy, pieces);
+  if (!room || l.current.entries.size() + std::max<size_t>(pieces.size(), 1) > kMaxLogged) {
+    for (const PagePiece& piece : pieces) render::PushSprites(piece.page, piece.quads);
+    return;
+  }
+  LoggedText* first = Log(l, Logged::kLayout, key, text);
+  first->morePages = pieces.empty() ? 0 : static_cast<uint32_t>(pieces.size() - 1);
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    LoggedText* e = i == 0 ? first : Log(l, Logged::kMorePages, key, TextView());
+    e->run = render::SpriteRun(pieces[i].page, std::move(pieces[i].quads));
+    render::PushRun(e->run);
+  }
+}
+
 }  // namespace
 
 Font LoadFont(std::span<const uint8_t> ttf, int pixelSize) {
@@ -201,9 +393,7 @@ Font CurrentFont() { return Font{F().current}; }
 double TextWidth(TextView text) {
   FontRec* f = Current();
   if (!f) return 0;
-  double w = 0;
-  ForEachCodePoint(text, [&](uint32_t c) { w += Advance(*f, c); });
-  return w;
+  return LoggedWidth(*f, F().current, text);
 }
 
 double TextHeight(TextView text) {
@@ -234,29 +424,7 @@ void DrawText(TextView text, double x, double y) {
   GetScale(sx, sy);
   if (sx <= 0 || sy <= 0) return;
   if (F().observer) F().observer(text, x, y, TextWidth(text) * sx, f->height * sy);
-  // Glyphs are rasterised at the window's density, so text stays sharp in the 4K window; the
-  // pen moves by the base size's fractional advances, as TextWidth measures, and only where a
-  // glyph lands is snapped to a physical pixel (so the pen never drifts).
-  const double ppu = render::PixelsPerUnit();
-  // Density in 1/64 pixel steps, rounded to eighths so that few glyph sets are made.
-  const int density64 = std::max(8, static_cast<int>(std::lround(ppu * std::max(sx, sy) * 8.0)) * 8);
-  const double toUnits = 64.0 / density64;  // raster pixels -> logical units at scale 1
-  double penX = 0;
-  const render::PixelSnap snap = render::CurrentPixelSnap();
-  const double baseX = snap.X(x), baseY = snap.Y(y);
-  const double baseline = f->ascender * sy;
-  FlatGlyphs& flat = FlatGlyphsFor(*f, density64);
-  ForEachCodePoint(text, [&](uint32_t c) {
-    const Glyph& g = RasterGlyph(*f, flat, c, density64);
-    if (g.slot.valid()) {
-      double gx = snap.X(baseX + penX * sx) + g.left * toUnits * sx;
-      double gy = baseY + baseline - g.top * toUnits * sy;
-      double gw = g.slot.w * toUnits * sx;
-      double gh = g.slot.h * toUnits * sy;
-      render::PushSprite(g.slot, gx, gy, gw, gh);
-    }
-    penX += Advance(*f, c);
-  });
+  DrawLaidOut(*f, F().current, text, x, y, sx, sy);
 }
 
 }  // namespace tarvolis

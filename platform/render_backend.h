@@ -9,6 +9,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <span>
+#include <vector>
 
 namespace tarvolis::render {
 
@@ -25,6 +27,41 @@ AtlasSlot AddToAtlas(int w, int h, const uint8_t* rgba);
 
 // Adds a quad at (x, y, w, h) logical units showing the slot, in the current colour and alpha.
 void PushSprite(const AtlasSlot& slot, double x, double y, double w, double h);
+
+// A sprite's corners in logical units and its texels in the atlas page, as a frame records it.
+struct SpriteQuad {
+  float x0, y0, x1, y1;
+  uint16_t tx0, ty0, tx1, ty1;
+};
+// The quad PushSprite records for the same arguments.
+SpriteQuad MakeSpriteQuad(const AtlasSlot& slot, double x, double y, double w, double h);
+
+// Sprites of one atlas page laid out once and drawn any number of times. A frame records only
+// which run it drew in which colour, so frames that draw the same runs compare equal without
+// looking at their sprites. Every run gets an id of its own, never reused, and its sprites never
+// change. A run drawn in a frame must stay alive until that frame has ended (FinishFrame); it
+// may be moved meanwhile (its sprites stay where they are).
+class SpriteRun {
+ public:
+  SpriteRun() = default;  // no sprites
+  SpriteRun(int page, std::vector<SpriteQuad> quads);
+  int page() const { return page_; }
+  uint64_t id() const { return id_; }
+  std::span<const SpriteQuad> quads() const { return quads_; }
+
+ private:
+  int page_ = -1;
+  uint64_t id_ = 0;
+  std::vector<SpriteQuad> quads_;
+};
+
+// Adds the run in the current colour and alpha: the same drawing as PushSprite of each sprite.
+void PushRun(const SpriteRun& run);
+// Adds copies of sprites of one page in the current colour and alpha, for callers that keep no
+// run: the same drawing as PushRun.
+void PushSprites(int page, std::span<const SpriteQuad> quads);
+// Frames ended so far (FinishFrame calls).
+uint64_t FramesEnded();
 
 // Physical pixels per logical unit (the larger of the two axes; 1 without a window).
 double PixelsPerUnit();

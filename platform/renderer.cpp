@@ -53,35 +53,55 @@ constexpr uint16_t kNoTexels = 0xffff;      // untextured
 constexpr uint16_t kLineCorners01 = 0xfffe;  // corners 0 and 1 of a line; its next entry: kLineCorners23
 constexpr uint16_t kLineCorners23 = 0xfffd;
 
-// A run of quads drawn from one page with one blend mode, at one logical and drawable size.
+// A piece of a batch: quads of the frame's own list, or a sprite run drawn in one colour.
+struct Item {
+  uint64_t run = 0;               // the run's id; 0 for the frame's own quads
+  uint32_t first = 0, count = 0;  // the frame's own quads: a range of DrawList::quads; a run: 0, its size
+  uint8_t colour[4] = {0, 0, 0, 0};  // a run's colour
+  uint32_t unused = 0;
+};
+static_assert(sizeof(Item) == 24, "frames are compared byte for byte");
+
+// A run of items drawn from one page with one blend mode, at one logical and drawable size.
 struct Batch {
   int page = -1;
   int blend = kBlendSolid;
   int logicalW = 0, logicalH = 0;
   int drawableW = 0, drawableH = 0;
-  size_t first = 0, count = 0;  // range of DrawList::quads
+  size_t first = 0, count = 0;  // range of DrawList::items
   bool operator==(const Batch&) const = default;
 };
 
-// Everything a frame draws, in order. Atlas slots are never reused, so equal quads sample equal
-// texels: two equal lists make equal pixels.
+// Everything a frame draws, in order. Atlas slots are never reused and a run id names sprites
+// that never change, so two equal lists make equal pixels.
 struct DrawList {
   bool cleared = false;  // began with ClearScreen; else it draws over the previous back buffer
   int drawableW = 0, drawableH = 0;
   std::vector<Batch> batches;
+  std::vector<Item> items;
+  // The sprites of each item's run (nullptr for the frame's own quads); used only while the
+  // frame is drawn.
+  std::vector<const render::SpriteQuad*> runs;
   std::vector<Quad> quads;
 
   void Reset() {
     cleared = false;
     batches.clear();
+    items.clear();
+    runs.clear();
     quads.clear();
   }
 };
 
+template <typename T>
+bool SameBytes(const std::vector<T>& a, const std::vector<T>& b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
+// Runs are compared by id.
 bool SameDrawing(const DrawList& a, const DrawList& b) {
   return a.cleared == b.cleared && a.drawableW == b.drawableW && a.drawableH == b.drawableH &&
-         a.batches == b.batches && a.quads.size() == b.quads.size() &&
-         (a.quads.empty() || std::memcmp(a.quads.data(), b.quads.data(), a.quads.size() * sizeof(Quad)) == 0);
+         a.batches == b.batches && SameBytes(a.items, b.items) && SameBytes(a.quads, b.quads);
 }
 
 struct ImageRec {
@@ -112,7 +132,7 @@ struct Renderer {
   GLuint program = 0, vao = 0, vbo = 0;
   GLint uViewport = -1, uSolid = -1, uSampler = -1;
 
-  // The frame being drawn and the open batch: quads from batchFirst on.
+  // The frame being drawn and the open batch: items from batchFirst on.
   DrawList frame;
   int batchPage = -1;
   int batchBlend = -1;
@@ -126,6 +146,8 @@ struct Renderer {
   // The last frame presented; valid while the window still shows it.
   DrawList shown;
   bool shownValid = false;
+  uint64_t framesEnded = 0;
+  uint64_t lastRunId = 0;
 };
 
 Renderer& R() {
@@ -303,7 +325,7 @@ bool CanDraw() { return R().haveContext || R().headless; }
 // Ends the open batch: its quads join the frame's list as one batch.
 void CloseBatch() {
   Renderer& rr = R();
-  const size_t end = rr.frame.quads.size();
+  const size_t end = rr.frame.items.size();
   if (end > rr.batchFirst && rr.batchPage >= 0) {
     rr.frame.batches.push_back(Batch{rr.batchPage, rr.batchBlend, rr.logicalW, rr.logicalH, rr.drawableW,
                                      rr.drawableH, rr.batchFirst, end - rr.batchFirst});
@@ -311,14 +333,35 @@ void CloseBatch() {
   rr.batchFirst = end;
 }
 
-// The two triangles of a batch: corners 0-1-2 and 1-3-2, corner 0 at the top-left of the
+// The two triangles of a quad: corners 0-1-2 and 1-3-2, corner 0 at the top-left of the
 // texture rectangle.
-void MakeTriangles(const Batch& b) {
+void AddTriangles(std::vector<Vertex>& out, const float x[4], const float y[4], float u0, float v0, float u1,
+                  float v1, const uint8_t colour[4]) {
+  const auto corner = [&](int c, float u, float v) {
+    out.push_back(Vertex{x[c], y[c], u, v, colour[0], colour[1], colour[2], colour[3]});
+  };
+  corner(0, u0, v0);
+  corner(1, u1, v0);
+  corner(2, u0, v1);
+  corner(1, u1, v0);
+  corner(3, u1, v1);
+  corner(2, u0, v1);
+}
+
+// The triangles of a run's sprites in the item's colour.
+void RunTriangles(const Page& page, const render::SpriteQuad* sprites, const Item& item, std::vector<Vertex>& out) {
+  for (uint32_t i = 0; i < item.count; ++i) {
+    const render::SpriteQuad& q = sprites[i];
+    const float x[4] = {q.x0, q.x1, q.x0, q.x1}, y[4] = {q.y0, q.y0, q.y1, q.y1};
+    AddTriangles(out, x, y, static_cast<float>(q.tx0) / page.w, static_cast<float>(q.ty0) / page.h,
+                 static_cast<float>(q.tx1) / page.w, static_cast<float>(q.ty1) / page.h, item.colour);
+  }
+}
+
+// The triangles of the frame's own quads [first, end).
+void QuadTriangles(const Page& page, size_t first, size_t end, std::vector<Vertex>& out) {
   Renderer& rr = R();
-  const Page& page = rr.pages[static_cast<size_t>(b.page)];
-  rr.vertices.clear();
-  const size_t end = b.first + b.count;
-  for (size_t i = b.first; i < end; ++i) {
+  for (size_t i = first; i < end; ++i) {
     const Quad& q = rr.frame.quads[i];
     float x[4] = {q.x0, q.x1, q.x0, q.x1}, y[4] = {q.y0, q.y0, q.y1, q.y1};
     float u0 = kUntextured, v0 = kUntextured, u1 = kUntextured, v1 = kUntextured;
@@ -333,15 +376,22 @@ void MakeTriangles(const Batch& b) {
       u1 = static_cast<float>(q.tx1) / page.w;
       v1 = static_cast<float>(q.ty1) / page.h;
     }
-    const auto corner = [&](int c, float u, float v) {
-      rr.vertices.push_back(Vertex{x[c], y[c], u, v, q.r, q.g, q.b, q.a});
-    };
-    corner(0, u0, v0);
-    corner(1, u1, v0);
-    corner(2, u0, v1);
-    corner(1, u1, v0);
-    corner(3, u1, v1);
-    corner(2, u0, v1);
+    const uint8_t colour[4] = {q.r, q.g, q.b, q.a};
+    AddTriangles(out, x, y, u0, v0, u1, v1, colour);
+  }
+}
+
+void MakeTriangles(const Batch& b) {
+  Renderer& rr = R();
+  const Page& page = rr.pages[static_cast<size_t>(b.page)];
+  rr.vertices.clear();
+  for (size_t i = b.first; i < b.first + b.count; ++i) {
+    const Item& item = rr.frame.items[i];
+    if (item.run != 0) {
+      RunTriangles(page, rr.frame.runs[i], item, rr.vertices);
+    } else {
+      QuadTriangles(page, item.first, size_t{item.first} + item.count, rr.vertices);
+    }
   }
 }
 
@@ -395,10 +445,10 @@ void ResetFrame() {
   rr.sentAny = false;
 }
 
-// Readies the batch for drawing from the page with the current blend mode and adds a quad in
-// the current colour to it; nullptr when nothing can be drawn.
-Quad* NewQuad(Renderer& rr, int page) {
-  if (!(rr.haveContext || rr.headless) || rr.logicalW <= 0 || rr.logicalH <= 0) return nullptr;
+// Readies the batch for drawing from the page with the current blend mode and the quad colour
+// for the current state; false when nothing can be drawn.
+bool OpenBatch(Renderer& rr, int page) {
+  if (!(rr.haveContext || rr.headless) || rr.logicalW <= 0 || rr.logicalH <= 0) return false;
   // Untextured quads (page -1) join whatever page the batch draws from.
   if (page < 0) page = rr.batchPage >= 0 ? rr.batchPage : rr.white.page;
   if (page != rr.batchPage || rr.blend != rr.batchBlend) {
@@ -414,17 +464,38 @@ Quad* NewQuad(Renderer& rr, int page) {
     rr.quadColour[3] = static_cast<uint8_t>(std::lround(a * 255.0));
     rr.quadColourStale = false;
   }
-  Quad& q = rr.frame.quads.emplace_back();
+  return true;
+}
+
+// Adds n quads in the current colour to the open batch (a line takes two); the first of them,
+// or nullptr when nothing can be drawn.
+Quad* NewQuads(Renderer& rr, int page, uint32_t n) {
+  if (!OpenBatch(rr, page)) return nullptr;
+  DrawList& f = rr.frame;
+  const size_t at = f.quads.size();
+  Quad q{};
   q.r = rr.quadColour[0];
   q.g = rr.quadColour[1];
   q.b = rr.quadColour[2];
   q.a = rr.quadColour[3];
-  return &q;
+  f.quads.insert(f.quads.end(), n, q);
+  // Quads of the open batch that follow one another make one item.
+  if (f.items.size() > rr.batchFirst && f.items.back().run == 0 &&
+      size_t{f.items.back().first} + f.items.back().count == at) {
+    f.items.back().count += n;
+  } else {
+    Item item;
+    item.first = static_cast<uint32_t>(at);
+    item.count = n;
+    f.items.push_back(item);
+    f.runs.push_back(nullptr);
+  }
+  return &f.quads[at];
 }
 
 void PushQuad(Renderer& rr, int page, double x, double y, double w, double h, uint16_t tx0, uint16_t ty0,
               uint16_t tx1, uint16_t ty1) {
-  Quad* q = NewQuad(rr, page);
+  Quad* q = NewQuads(rr, page, 1);
   if (!q) return;
   q->x0 = static_cast<float>(x);
   q->y0 = static_cast<float>(y);
@@ -484,6 +555,53 @@ void PushSprite(const AtlasSlot& slot, double x, double y, double w, double h) {
   PushQuad(R(), slot.page, x, y, w, h, static_cast<uint16_t>(slot.x), static_cast<uint16_t>(slot.y),
            static_cast<uint16_t>(slot.x + slot.w), static_cast<uint16_t>(slot.y + slot.h));
 }
+
+SpriteQuad MakeSpriteQuad(const AtlasSlot& slot, double x, double y, double w, double h) {
+  SpriteQuad q;
+  q.x0 = static_cast<float>(x);
+  q.y0 = static_cast<float>(y);
+  q.x1 = static_cast<float>(x + w);
+  q.y1 = static_cast<float>(y + h);
+  q.tx0 = static_cast<uint16_t>(slot.x);
+  q.ty0 = static_cast<uint16_t>(slot.y);
+  q.tx1 = static_cast<uint16_t>(slot.x + slot.w);
+  q.ty1 = static_cast<uint16_t>(slot.y + slot.h);
+  return q;
+}
+
+SpriteRun::SpriteRun(int page, std::vector<SpriteQuad> quads)
+    : page_(page), id_(++R().lastRunId), quads_(std::move(quads)) {}
+
+void PushRun(const SpriteRun& run) {
+  Renderer& rr = R();
+  if (run.quads().empty() || run.page() < 0 || !OpenBatch(rr, run.page())) return;
+  Item item;
+  item.run = run.id();
+  item.count = static_cast<uint32_t>(run.quads().size());
+  std::memcpy(item.colour, rr.quadColour, sizeof item.colour);
+  rr.frame.items.push_back(item);
+  rr.frame.runs.push_back(run.quads().data());
+}
+
+void PushSprites(int page, std::span<const SpriteQuad> quads) {
+  Renderer& rr = R();
+  if (quads.empty() || page < 0) return;
+  Quad* q = NewQuads(rr, page, static_cast<uint32_t>(quads.size()));
+  if (!q) return;
+  for (const SpriteQuad& s : quads) {
+    q->x0 = s.x0;
+    q->y0 = s.y0;
+    q->x1 = s.x1;
+    q->y1 = s.y1;
+    q->tx0 = s.tx0;
+    q->ty0 = s.ty0;
+    q->tx1 = s.tx1;
+    q->ty1 = s.ty1;
+    ++q;
+  }
+}
+
+uint64_t FramesEnded() { return R().framesEnded; }
 
 double PixelsPerUnit() {
   const Renderer& rr = R();
@@ -580,6 +698,7 @@ bool FinishFrame() {
     rr.shownValid = rr.shown.cleared;
   }
   ResetFrame();
+  ++rr.framesEnded;
   return present;
 }
 
@@ -672,12 +791,10 @@ void DrawLine(double x1, double y1, double x2, double y2) {
   double dx = x2 - x1, dy = y2 - y1, len = std::hypot(dx, dy);
   double nx = -dy / len * 0.5, ny = dx / len * 0.5;
   x1 += 0.5, y1 += 0.5, x2 += 0.5, y2 += 0.5;
-  Renderer& rr = R();
-  if (!NewQuad(rr, -1)) return;
-  const Quad first = rr.frame.quads.back();
-  rr.frame.quads.push_back(first);  // same batch, same colour
-  Quad& a = rr.frame.quads[rr.frame.quads.size() - 2];
-  Quad& b = rr.frame.quads.back();
+  Quad* pair = NewQuads(R(), -1, 2);  // same batch, same colour
+  if (!pair) return;
+  Quad& a = pair[0];
+  Quad& b = pair[1];
   a.x0 = static_cast<float>(x1 + nx), a.y0 = static_cast<float>(y1 + ny);
   a.x1 = static_cast<float>(x2 + nx), a.y1 = static_cast<float>(y2 + ny);
   b.x0 = static_cast<float>(x1 - nx), b.y0 = static_cast<float>(y1 - ny);
