@@ -164,19 +164,20 @@ const Glyph& RasterGlyph(FontRec& f, FlatGlyphs& flat, uint32_t c, int density64
   return f.glyphs.emplace(key, LoadGlyph(f, c, density64)).first->second;
 }
 
-// ---- Measurements and layouts kept from the previous frame ------------------------------------
+// ---- Measurements and layouts kept from frame to frame ---------------------------------------
 // Every frame measures and draws nearly the same texts at the same places and in the same order.
-// The log of a frame keeps each measured text's width and each drawn text's glyphs as sprite
-// runs; the next frame's calls are matched against it in order (a few entries ahead too, for
-// texts that came or went), and a match costs one comparison of the text instead of its glyphs:
-// the runs move on to the new log, their sprites untouched. Frames that draw the same runs in
-// the same colours then compare equal by the runs' ids. The logs are read and written front to
-// back, and hold what two frames draw.
+// A log keeps, in the order of the last frame's calls, each measured text's width and each drawn
+// text's glyphs as sprite runs. Each call is matched with the entry it is expected at (or a few
+// entries further on, for texts that went), so a frame at rest reads the log front to back and
+// writes nothing to it; a match costs one comparison of the text instead of its glyphs. Frames
+// that draw the same runs in the same colours then compare equal by the runs' ids. A text that
+// changed replaces its entry, a new one is inserted; entries the last frame did not use are
+// dropped when the next one begins, so the log holds what one frame draws.
 
-// At most this many entries per frame; calls beyond are worked out without the log (they happen
-// within one frame, or outside frames).
+// At most this many entries; calls beyond are worked out without the log (they happen within
+// one frame, or outside frames).
 constexpr size_t kMaxLogged = 16384;
-// Entries ahead of the expected one that a call may match.
+// Entries after the expected one that a call may match; those it passes are dropped.
 constexpr size_t kLookAhead = 4;
 
 // The font, then for a layout the position, the scale and the pixel snap (which also gives the
@@ -187,6 +188,7 @@ enum class Logged : uint8_t {
   kWidth,
   kLayout,     // the glyphs' first atlas page
   kMorePages,  // a further page of the layout before it
+  kDropped,    // passed over; removed when the frame ends
 };
 
 struct LoggedText {
@@ -200,68 +202,135 @@ struct LoggedText {
 
 struct TextLog {
   std::vector<LoggedText> entries;
-  std::vector<char16_t> chars;
-  void Clear() {
-    entries.clear();
-    chars.clear();
-  }
-};
-
-struct TextLogs {
-  TextLog previous;  // the last frame's
-  TextLog current;   // this frame's so far
-  size_t next = 0;   // the entry of `previous` the next call is expected to match
+  std::vector<char16_t> chars;  // the entries' texts; replaced ones stay until the log is tidied
+  size_t staleChars = 0;        // chars of no entry
+  size_t next = 0;              // the entry the next call is expected to match
+  bool dropped = false;         // some entries are kDropped
   uint64_t frame = 0;
 };
 
-TextLogs& Logs() {
-  static auto* logs = new TextLogs();  // never destroyed: drawing may follow static teardown
-  return *logs;
+// The text of an entry goes (a measured text and its drawing may share one).
+void Forget(TextLog& log, const LoggedText& e, const LoggedText* before) {
+  if (!before || before->textAt != e.textAt) log.staleChars += e.textLength;
 }
 
-// The logs for a call now: a new frame makes the current log the previous one.
-TextLogs& LogsNow() {
-  TextLogs& l = Logs();
-  const uint64_t frame = render::FramesEnded();
-  if (frame != l.frame) {
-    l.frame = frame;
-    std::swap(l.previous, l.current);
-    l.current.Clear();
-    l.next = 0;
+TextLog& Log() {
+  static auto* log = new TextLog();  // never destroyed: drawing may follow static teardown
+  return *log;
+}
+
+// Removes what the frame that ended did not use: entries from `next` on and dropped ones; their
+// runs are in no frame still being drawn. Texts are packed again when most of them are stale.
+void Tidy(TextLog& log) {
+  const size_t keep = std::min(log.next, log.entries.size());
+  for (size_t i = keep; i < log.entries.size(); ++i)
+    Forget(log, log.entries[i], i > keep ? &log.entries[i - 1] : nullptr);
+  log.entries.erase(log.entries.begin() + static_cast<ptrdiff_t>(keep), log.entries.end());
+  if (log.dropped) std::erase_if(log.entries, [](const LoggedText& e) { return e.kind == Logged::kDropped; });
+  log.dropped = false;
+  if (log.staleChars > log.chars.size() / 2 + 4096) {
+    std::vector<char16_t> packed;
+    packed.reserve(log.chars.size() - std::min(log.staleChars, log.chars.size()));
+    uint32_t lastFrom = UINT32_MAX, lastTo = 0;
+    for (LoggedText& e : log.entries) {
+      if (e.textAt == lastFrom) {  // shares the text of the entry before it
+        e.textAt = lastTo;
+        continue;
+      }
+      lastFrom = e.textAt;
+      lastTo = static_cast<uint32_t>(packed.size());
+      packed.insert(packed.end(), log.chars.begin() + e.textAt, log.chars.begin() + e.textAt + e.textLength);
+      e.textAt = lastTo;
+    }
+    log.chars = std::move(packed);
+    log.staleChars = 0;
   }
-  return l;
+  log.next = 0;
 }
 
-bool Matches(const TextLog& log, const LoggedText& e, Logged kind, const TextKey& key, TextView text) {
+// The log for a call now: a new frame starts matching from the front.
+TextLog& LogNow() {
+  TextLog& log = Log();
+  const uint64_t frame = render::FramesEnded();
+  if (frame != log.frame) {
+    log.frame = frame;
+    Tidy(log);
+  }
+  return log;
+}
+
+// Where the log holds a text known to equal the call's (the measured text DrawTextFitted then
+// draws), or kNoText.
+constexpr uint32_t kNoText = UINT32_MAX;
+
+bool Matches(const TextLog& log, const LoggedText& e, Logged kind, const TextKey& key, TextView text,
+             uint32_t sameTextAt) {
   if (e.kind != kind || e.textLength != text.size()) return false;
   for (size_t i = 0; i < key.size(); ++i)
     if (e.key[i] != key[i]) return false;
-  return std::memcmp(log.chars.data() + e.textAt, text.data(), text.size() * sizeof(char16_t)) == 0;
+  return e.textAt == sameTextAt ||
+         std::memcmp(log.chars.data() + e.textAt, text.data(), text.size() * sizeof(char16_t)) == 0;
 }
 
-// The previous frame's entry for the call (a layout's further pages follow it), or nullptr.
-LoggedText* Recall(TextLogs& l, Logged kind, const TextKey& key, TextView text) {
-  std::vector<LoggedText>& entries = l.previous.entries;
-  const size_t end = std::min(entries.size(), l.next + kLookAhead + 1);
-  for (size_t i = l.next; i < end; ++i) {
-    if (Matches(l.previous, entries[i], kind, key, text)) {
-      l.next = i + 1 + entries[i].morePages;
-      return &entries[i];
+// The entry that matches the call (a layout's further pages follow it), or nullptr. Entries
+// passed over are dropped.
+LoggedText* Recall(TextLog& log, Logged kind, const TextKey& key, TextView text, uint32_t sameTextAt = kNoText) {
+  const size_t end = std::min(log.entries.size(), log.next + kLookAhead + 1);
+  for (size_t i = log.next; i < end; ++i) {
+    LoggedText& e = log.entries[i];
+    if (!Matches(log, e, kind, key, text, sameTextAt)) continue;
+    for (size_t j = log.next; j < i; ++j) {
+      LoggedText& passed = log.entries[j];
+      Forget(log, passed, j > log.next ? &log.entries[j - 1] : nullptr);
+      passed.kind = Logged::kDropped;
+      passed.run = render::SpriteRun();
+      log.dropped = true;
     }
+    log.next = i + 1 + e.morePages;
+    // The entries the next calls are expected at and their texts, read ahead of them (the
+    // frame's other work leaves the log out of the caches between two calls).
+    if (log.next + 4 < log.entries.size()) {
+      for (size_t k = 1; k <= 2; ++k) __builtin_prefetch(log.chars.data() + log.entries[log.next + k].textAt);
+      __builtin_prefetch(&log.entries[log.next + 4]);
+      __builtin_prefetch(reinterpret_cast<const char*>(&log.entries[log.next + 4]) + 64);
+    }
+    return &e;
   }
   return nullptr;
 }
 
-// Adds an entry for the call to this frame's log; nullptr when the log is full.
-LoggedText* Log(TextLogs& l, Logged kind, const TextKey& key, TextView text) {
-  TextLog& log = l.current;
-  if (log.entries.size() >= kMaxLogged) return nullptr;
-  LoggedText& e = log.entries.emplace_back();
+// A new entry for the call at the expected place, `count` entries with the pages that follow
+// it; nullptr when the log is full. A text that changed where the expected entry was drawn (same
+// kind and key) takes that entry's place.
+LoggedText* Enter(TextLog& log, Logged kind, const TextKey& key, TextView text, size_t count,
+                  uint32_t sameTextAt = kNoText) {
+  std::vector<LoggedText>& entries = log.entries;
+  const bool replace = log.next < entries.size() && entries[log.next].kind == kind && entries[log.next].key == key &&
+                       entries[log.next].morePages == 0 && count == 1;
+  if (!replace && entries.size() + count > kMaxLogged) return nullptr;
+  if (!replace) {
+    entries.insert(entries.begin() + static_cast<ptrdiff_t>(log.next), count, LoggedText());
+  }
+  LoggedText& e = entries[log.next];
+  if (replace) Forget(log, e, log.next > 0 ? &entries[log.next - 1] : nullptr);
+  e = LoggedText();
   e.kind = kind;
   e.key = key;
-  e.textAt = static_cast<uint32_t>(log.chars.size());
   e.textLength = static_cast<uint32_t>(text.size());
-  log.chars.insert(log.chars.end(), text.begin(), text.end());
+  e.morePages = static_cast<uint32_t>(count - 1);
+  // A text the entry before holds is shared when it is the one known to be equal.
+  if (sameTextAt != kNoText && log.next > 0 && entries[log.next - 1].textAt == sameTextAt) {
+    e.textAt = sameTextAt;
+  } else {
+    e.textAt = static_cast<uint32_t>(log.chars.size());
+    log.chars.insert(log.chars.end(), text.begin(), text.end());
+  }
+  for (size_t i = 1; i < count; ++i) {
+    LoggedText& more = entries[log.next + i];
+    more.kind = Logged::kMorePages;
+    more.key = key;
+  }
+  log.next += count;
   return &e;
 }
 
@@ -271,12 +340,22 @@ double MeasureText(FontRec& f, TextView text) {
   return w;
 }
 
-double LoggedWidth(FontRec& f, int font, TextView text) {
-  TextLogs& l = LogsNow();
+// The width; textAt tells where the log holds the text (kNoText when it does not).
+double LoggedWidth(FontRec& f, int font, TextView text, uint32_t* textAt = nullptr) {
+  TextLog& log = LogNow();
   const TextKey key{static_cast<uint64_t>(font)};
-  const LoggedText* old = Recall(l, Logged::kWidth, key, text);
-  const double w = old ? old->width : MeasureText(f, text);
-  if (LoggedText* e = Log(l, Logged::kWidth, key, text)) e->width = w;
+  const LoggedText* e = Recall(log, Logged::kWidth, key, text);
+  double w = 0;
+  if (e) {
+    w = e->width;
+  } else {
+    w = MeasureText(f, text);
+    if (LoggedText* entered = Enter(log, Logged::kWidth, key, text, 1)) {
+      entered->width = w;
+      e = entered;
+    }
+  }
+  if (textAt) *textAt = e ? e->textAt : kNoText;
   return w;
 }
 
@@ -315,42 +394,27 @@ void LayOut(FontRec& f, TextView text, double x, double y, double sx, double sy,
   });
 }
 
-void DrawLaidOut(FontRec& f, int font, TextView text, double x, double y, double sx, double sy) {
-  TextLogs& l = LogsNow();
+void DrawLaidOut(FontRec& f, int font, TextView text, double x, double y, double sx, double sy,
+                 uint32_t sameTextAt = kNoText) {
+  TextLog& log = LogNow();
   const render::PixelSnap snap = render::CurrentPixelSnap();
   const TextKey key{static_cast<uint64_t>(font),     std::bit_cast<uint64_t>(x),  std::bit_cast<uint64_t>(y),
                     std::bit_cast<uint64_t>(sx),     std::bit_cast<uint64_t>(sy), std::bit_cast<uint64_t>(snap.kx),
                     std::bit_cast<uint64_t>(snap.ky)};
-  LoggedText* old = Recall(l, Logged::kLayout, key, text);
-  const size_t pages = old ? 1 + old->morePages : 0;
-  // Room for every page, or no entry: a layout is logged whole or not at all.
-  const bool room = l.current.entries.size() + std::max<size_t>(pages, 1) <= kMaxLogged;
-  if (old && !room) {
-    for (size_t i = 0; i < pages; ++i) render::PushRun(old[i].run);  // the old log outlives this frame
-    return;
-  }
-  if (old) {
-    // The runs move on to this frame's log; their sprites stay where the last frame drew them.
-    for (size_t i = 0; i < pages; ++i) {
-      LoggedText* e = Log(l, i == 0 ? Logged::kLayout : Logged::kMorePages, key, i == 0 ? text : TextView());
-      e->morePages = old[i].morePages;
-      e->run = std::move(old[i].run);
-      render::PushRun(e->run);
-    }
+  if (const LoggedText* e = Recall(log, Logged::kLayout, key, text, sameTextAt)) {
+    for (size_t i = 0; i <= e->morePages; ++i) render::PushRun(e[i].run);
     return;
   }
   std::vector<PagePiece> pieces;
   LayOut(f, text, x, y, sx, sy, pieces);
-  if (!room || l.current.entries.size() + std::max<size_t>(pieces.size(), 1) > kMaxLogged) {
+  LoggedText* e = Enter(log, Logged::kLayout, key, text, std::max<size_t>(pieces.size(), 1), sameTextAt);
+  if (!e) {
     for (const PagePiece& piece : pieces) render::PushSprites(piece.page, piece.quads);
     return;
   }
-  LoggedText* first = Log(l, Logged::kLayout, key, text);
-  first->morePages = pieces.empty() ? 0 : static_cast<uint32_t>(pieces.size() - 1);
   for (size_t i = 0; i < pieces.size(); ++i) {
-    LoggedText* e = i == 0 ? first : Log(l, Logged::kMorePages, key, TextView());
-    e->run = render::SpriteRun(pieces[i].page, std::move(pieces[i].quads));
-    render::PushRun(e->run);
+    e[i].run = render::SpriteRun(pieces[i].page, std::move(pieces[i].quads));
+    render::PushRun(e[i].run);
   }
 }
 
@@ -407,24 +471,39 @@ double FittedScaleX(double width, double available) {
   return 1.0;
 }
 
-void DrawTextFitted(TextView text, double x, double y, double available, double scale) {
-  if (text.empty()) return;
-  const double sx = scale * FittedScaleX(TextWidth(text) * scale, available);
-  SetScale(sx, scale);
-  DrawText(text, x, y);
-  SetScale(1.0, 1.0);
-}
+namespace {
 
-void SetTextDrawObserverForTest(TextDrawObserver observer) { F().observer = observer; }
-
-void DrawText(TextView text, double x, double y) {
+// DrawText; sameTextAt is where the log holds this very text, or kNoText.
+void DrawLoggedText(TextView text, double x, double y, uint32_t sameTextAt) {
   FontRec* f = Current();
   if (!f || text.empty()) return;
   double sx = 1, sy = 1;
   GetScale(sx, sy);
   if (sx <= 0 || sy <= 0) return;
-  if (F().observer) F().observer(text, x, y, TextWidth(text) * sx, f->height * sy);
-  DrawLaidOut(*f, F().current, text, x, y, sx, sy);
+  if (F().observer) {
+    F().observer(text, x, y, TextWidth(text) * sx, f->height * sy);
+    sameTextAt = kNoText;  // the observer may have drawn or measured in between
+  }
+  DrawLaidOut(*f, F().current, text, x, y, sx, sy, sameTextAt);
 }
+
+}  // namespace
+
+void DrawTextFitted(TextView text, double x, double y, double available, double scale) {
+  if (text.empty()) return;
+  FontRec* f = Current();
+  uint32_t textAt = kNoText;
+  const double width = f ? LoggedWidth(*f, F().current, text, &textAt) : 0;
+  const double sx = scale * FittedScaleX(width * scale, available);
+  SetScale(sx, scale);
+  DrawLoggedText(text, x, y, textAt);
+  SetScale(1.0, 1.0);
+}
+
+void SetTextDrawObserverForTest(TextDrawObserver observer) { F().observer = observer; }
+
+size_t TextEntriesKeptForTest() { return LogNow().entries.size(); }
+
+void DrawText(TextView text, double x, double y) { DrawLoggedText(text, x, y, kNoText); }
 
 }  // namespace tarvolis

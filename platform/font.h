@@ -10,6 +10,7 @@
 // Leaves out: shaping, kerning, right-to-left, line breaking (callers wrap), any FreeType type.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -50,5 +51,7 @@ void DrawTextFitted(TextView text, double x, double y, double available, double 
 // both scaled), window or not. nullptr ends it.
 using TextDrawObserver = void (*)(TextView text, double x, double y, double w, double h);
 void SetTextDrawObserverForTest(TextDrawObserver observer);
+// Tests: the measured and drawn texts kept from the last frame for the next one.
+size_t TextEntriesKeptForTest();
 
 }  // namespace tarvolis

@@ -119,6 +119,7 @@ struct Renderer {
   double scaleX = 1.0, scaleY = 1.0;
   int logicalW = 0, logicalH = 0;
   int drawableW = 0, drawableH = 0;
+  render::PixelSnap snap;  // for the sizes above
 
   // Atlas and images.
   std::vector<Page> pages;
@@ -153,6 +154,13 @@ struct Renderer {
 Renderer& R() {
   static Renderer* r = new Renderer();  // never destroyed: drawing may follow static teardown
   return *r;
+}
+
+// After a change of the logical or the drawable size.
+void UpdateSnap(Renderer& rr) {
+  rr.snap = render::PixelSnap();
+  if (rr.logicalW > 0 && rr.drawableW > 0) rr.snap.kx = static_cast<double>(rr.drawableW) / rr.logicalW;
+  if (rr.logicalH > 0 && rr.drawableH > 0) rr.snap.ky = static_cast<double>(rr.drawableH) / rr.logicalH;
 }
 
 // Copies pixels into a page at (x, y) and repeats their border one pixel outwards, so that
@@ -610,13 +618,7 @@ double PixelsPerUnit() {
                   static_cast<double>(rr.drawableH) / rr.logicalH);
 }
 
-PixelSnap CurrentPixelSnap() {
-  const Renderer& rr = R();
-  PixelSnap snap;
-  if (rr.logicalW > 0 && rr.drawableW > 0) snap.kx = static_cast<double>(rr.drawableW) / rr.logicalW;
-  if (rr.logicalH > 0 && rr.drawableH > 0) snap.ky = static_cast<double>(rr.drawableH) / rr.logicalH;
-  return snap;
-}
+PixelSnap CurrentPixelSnap() { return R().snap; }
 
 double SnapX(double x) { return CurrentPixelSnap().X(x); }
 double SnapY(double y) { return CurrentPixelSnap().Y(y); }
@@ -679,6 +681,7 @@ void SetDrawableSize(int w, int h) {
   CloseBatch();
   rr.drawableW = w;
   rr.drawableH = h;
+  UpdateSnap(rr);
   rr.shownValid = false;  // a resized window may have lost its content
 }
 
@@ -713,6 +716,7 @@ void SetHeadlessTargetForTest(int w, int h) {
   rr.drawableH = rr.headless ? h : 0;
   rr.logicalW = rr.drawableW;
   rr.logicalH = rr.drawableH;
+  UpdateSnap(rr);
   if (rr.headless) EnsureWhite();
 }
 
@@ -722,6 +726,7 @@ void SetLogicalResolution(int width, int height) {
   render::Flush();
   R().logicalW = width;
   R().logicalH = height;
+  UpdateSnap(R());
 }
 int LogicalWidth() { return R().logicalW; }
 int LogicalHeight() { return R().logicalH; }

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/draw.h"
 #include "platform/font.h"
@@ -175,6 +177,93 @@ TEST_F(FramePacing, DrawingTwiceInAFrameNeverHidesAChange) {
   Draw(changed);
   Draw(changed);
   EXPECT_FALSE(render::FinishFrame()) << "the same twice-drawn frame again";
+}
+
+// A list of texts as the grid draws them: measured, squeezed into a box, drawn in order.
+struct Line {
+  std::u16string text;
+  double x = 10, y = 0;
+  double box = 400;
+};
+
+std::vector<Line> Lines(std::initializer_list<const char16_t*> texts) {
+  std::vector<Line> lines;
+  for (const char16_t* t : texts) lines.push_back(Line{t, 10, 20.0 * static_cast<double>(lines.size())});
+  return lines;
+}
+
+struct ListChange {
+  const char* what;
+  std::vector<Line> lines;
+};
+
+// Each frame's texts are matched with the last frame's in order; no way in which the list
+// changes may leave the last frame's glyphs or widths in place of the new ones.
+TEST_F(FramePacing, TextsThatComeGoMoveOrChangeInAListAreShown) {
+  const std::vector<Line> base =
+      Lines({u"Telecamera 1", u"iPhone-di-Anna", u"Apple, Inc.", u"SSH | HTTP", u"192.168.1.20",
+             u"AC:DE:48:00:11:22", u"10:11:12", u"Stampante", u"NAS Synology"});
+  auto with = [&](auto edit) {
+    std::vector<Line> lines = base;
+    edit(lines);
+    return lines;
+  };
+  const ListChange cases[] = {
+      {"a text before all", with([](auto& l) { l.insert(l.begin(), Line{u"Router", 10, 500}); })},
+      {"a text in the middle", with([](auto& l) { l.insert(l.begin() + 4, Line{u"Router", 10, 500}); })},
+      {"the first text left out", with([](auto& l) { l.erase(l.begin()); })},
+      {"a text in the middle left out", with([](auto& l) { l.erase(l.begin() + 4); })},
+      {"the last text left out", with([](auto& l) { l.pop_back(); })},
+      {"more texts left out than looked ahead", with([](auto& l) { l.erase(l.begin() + 1, l.begin() + 8); })},
+      {"two texts swapped", with([](auto& l) { std::swap(l[2], l[3]); })},
+      {"two texts swapped in place", with([](auto& l) { std::swap(l[2].text, l[3].text); })},
+      {"a text changed far down", with([](auto& l) { l[7].text = u"Stampanti"; })},
+      {"a text of the same length", with([](auto& l) { l[1].text = u"iPhone-di-Anne"; })},
+      {"a text as long as another", with([](auto& l) { l[6].text = u"12:11:10"; })},
+      {"the same text twice", with([](auto& l) { l[3].text = l[2].text; })},
+      {"a text squeezed", with([](auto& l) { l[5].box = 60; })},
+      {"a text moved", with([](auto& l) { l[0].y += 1; })},
+      {"every text changed", with([](auto& l) { for (Line& line : l) line.text += u"!"; })},
+      {"no texts", {}},
+  };
+  SetFont(font_);
+  const auto draw = [&](const std::vector<Line>& lines) {
+    ClearScreen();
+    SetColour(255, 255, 255);
+    for (const Line& line : lines) {
+      // Monospaced at 6 units: any width of another text shows.
+      EXPECT_EQ(TextWidth(line.text), 6.0 * static_cast<double>(line.text.size())) << std::string(line.text.begin(), line.text.end());
+      DrawTextFitted(line.text, line.x, line.y, line.box);
+    }
+    return render::FinishFrame();
+  };
+  for (const ListChange& c : cases) {
+    SCOPED_TRACE(c.what);
+    draw(base);
+    EXPECT_FALSE(draw(base)) << "the same frame again";
+    EXPECT_TRUE(draw(c.lines));
+    EXPECT_FALSE(draw(c.lines));
+    EXPECT_TRUE(draw(base)) << "back to the first frame";
+    EXPECT_FALSE(draw(base));
+  }
+}
+
+// What is kept of the texts follows what a frame draws: new texts every frame, and fewer or more
+// of them, for many frames leave no more than one frame's texts.
+TEST_F(FramePacing, KeptTextsStayAtWhatOneFrameDraws) {
+  SetFont(font_);
+  for (int frame = 0; frame < 3000; ++frame) {
+    ClearScreen();
+    const std::u16string changing = u"Frame " + std::u16string(1, static_cast<char16_t>(u'A' + frame % 26)) +
+                                    std::u16string(static_cast<size_t>(frame % 50), u'x');
+    DrawTextFitted(u"Telecamera 1", 10, 10, 300);
+    DrawTextFitted(changing, 10, 30 + frame % 7, 300);
+    DrawText(u"192.168.1.20", 10, 50);
+    // Up to three texts more at the end, new ones each frame.
+    for (int more = 0; more < frame % 4; ++more) DrawText(changing + u"+", 10, 70 + frame % 11 + 20 * more);
+    render::FinishFrame();
+  }
+  EXPECT_LE(TextEntriesKeptForTest(), 8u) << "one frame's: two measured texts, six drawn";
 }
 
 // Glyph positions snap to physical pixels for every character; the snap rounds as std::round
