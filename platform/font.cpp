@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -199,6 +200,10 @@ struct LoggedText {
   Logged kind = Logged::kWidth;
   render::SpriteRun run;
 };
+
+// The frame being drawn holds the sprites of runs in the log: entries that move (as the log grows
+// or takes a new entry) must move their runs, never copy them.
+static_assert(std::is_nothrow_move_constructible_v<LoggedText> && std::is_nothrow_move_assignable_v<LoggedText>);
 
 struct TextLog {
   std::vector<LoggedText> entries;

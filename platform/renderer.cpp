@@ -330,7 +330,7 @@ void SetupAttributes() {
 
 bool CanDraw() { return R().haveContext || R().headless; }
 
-// Ends the open batch: its quads join the frame's list as one batch.
+// Ends the open batch: its items join the frame's list as one batch.
 void CloseBatch() {
   Renderer& rr = R();
   const size_t end = rr.frame.items.size();
