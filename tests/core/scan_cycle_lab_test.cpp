@@ -122,6 +122,26 @@ class ScanCycleLab : public testing::Test {
     cycle_ = std::chrono::steady_clock::now() - start;
     Shared().ScanRunning = false;
     std::printf("scan cycle: %.1f s\n", std::chrono::duration<double>(cycle_).count());
+    if (const char* dump = std::getenv("TARVOLIS_IDENTITY_DUMP")) WriteIdentities(dump);
+  }
+
+  // What the cycle registered, one line per slot sorted by address, for comparing two builds'
+  // identifications of the same lab.
+  static void WriteIdentities(const char* path) {
+    ScopedLock lock(Mutexes().StatusMutex);
+    const DeviceTable& t = Devices();
+    std::map<std::string, std::string> lines;
+    for (int32_t s = 0; s < t.DeviceCount; ++s) {
+      std::ostringstream line;
+      line << TextToBytes(t.DeviceMac[s]) << " | " << TextToBytes(t.DeviceVendor[s]) << " | type "
+           << t.DeviceType[s] << " | state " << t.DeviceState[s] << " | os " << t.DeviceOsAssigned[s]
+           << "/" << t.DeviceOsScan[s] << "/" << t.DeviceOsFinal[s] << " | "
+           << TextToBytes(t.DeviceModel[s]) << " | " << TextToBytes(t.DeviceHostNames[s]) << " | "
+           << TextToBytes(t.DeviceDescription[s]) << " | " << TextToBytes(t.DevicePorts[s]);
+      lines[TextToBytes(t.DeviceIp[s])] = line.str();
+    }
+    std::ofstream out(path);
+    for (const auto& [ip, line] : lines) out << ip << " | " << line << "\n";
   }
 
   static void TearDownTestSuite() {
