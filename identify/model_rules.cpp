@@ -5,12 +5,12 @@
 #include <utility>
 
 #include "base/text_keys.h"
-#include "core/device_table.h"
-#include "core/installation_settings.h"
 #include "identify/device_types.h"
 #include "identify/os_codes.h"
 #include "identify/phrases.h"
 #include "identify/port_rules.h"
+#include "model/device_table.h"
+#include "model/installation_settings.h"
 
 namespace tarvolis {
 

@@ -6,14 +6,14 @@
 #include <initializer_list>
 
 #include "base/text_keys.h"
-#include "core/mutexes.h"
-#include "core/shared_state.h"
-#include "core/user_lists.h"
 #include "identify/device_types.h"
 #include "identify/model_rules.h"
 #include "identify/os_codes.h"
 #include "identify/phrases.h"
 #include "identify/vendor_tables.h"
+#include "model/mutexes.h"
+#include "model/shared_state.h"
+#include "model/user_lists.h"
 
 namespace tarvolis {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "base/text.h"
-#include "core/device_table.h"
+#include "model/device_table.h"
 
 namespace tarvolis {
 

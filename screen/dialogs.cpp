@@ -5,18 +5,18 @@
 #include <string>
 
 #include "base/text_keys.h"
-#include "core/device_table.h"
-#include "core/mutexes.h"
-#include "core/shared_state.h"
-#include "core/sound_and_layout.h"
-#include "core/ui_assets.h"
-#include "core/user_lists.h"
 #include "identify/code_icons.h"
+#include "model/device_table.h"
+#include "model/mutexes.h"
+#include "model/shared_state.h"
+#include "model/user_lists.h"
 #include "platform/clock.h"
 #include "platform/font.h"
 #include "platform/input.h"
+#include "platform/sound_queue.h"
 #include "screen/button_bar.h"
 #include "screen/main_screen.h"
+#include "screen/ui_assets.h"
 
 namespace tarvolis {
 

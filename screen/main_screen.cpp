@@ -6,24 +6,25 @@
 #include <random>
 
 #include "base/text_keys.h"
-#include "core/mutexes.h"
-#include "core/shared_state.h"
-#include "core/sound_and_layout.h"
-#include "core/ui_assets.h"
-#include "core/user_lists.h"
 #include "identify/code_icons.h"
 #include "identify/os_codes.h"
 #include "identify/phrases.h"
+#include "model/mutexes.h"
+#include "model/panel_results.h"
+#include "model/shared_state.h"
+#include "model/user_lists.h"
 #include "platform/clock.h"
 #include "platform/draw.h"
 #include "platform/font.h"
 #include "platform/input.h"
+#include "platform/sound_queue.h"
 #include "platform/window.h"
 #include "screen/analysis_panel.h"
 #include "screen/button_bar.h"
 #include "screen/device_grid.h"
 #include "screen/dialogs.h"
-#include "screen/panel_tasks.h"
+#include "screen/requests.h"
+#include "screen/ui_assets.h"
 
 namespace tarvolis {
 
@@ -299,7 +300,7 @@ void OpenPanelFor(int32_t slot, const FrameCopy& copy) {
   }
   // An Escape pressed before the panel opened must not close it in this frame's hand-over.
   KeyHit(kKeyEscape);
-  StartPopupScan(std::move(task));
+  Requests().startPopupScan(std::move(task));
 }
 
 // The frame around the hovered card, over every card.

@@ -6,10 +6,10 @@
 
 #include <filesystem>
 
-#include "core/mutexes.h"
-#include "core/shared_state.h"
-#include "core/user_lists.h"
-#include "screen/test_fixture.h"
+#include "app/test_fixture.h"
+#include "model/mutexes.h"
+#include "model/shared_state.h"
+#include "model/user_lists.h"
 
 namespace tarvolis {
 namespace {

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "core/oui_database.h"
+#include "app/scan_log.h"
 #include "mail/smtp_tls.h"
+#include "model/oui_database.h"
 #include "screen/analysis_panel.h"
 #include "screen/device_grid.h"
-#include "screen/scan_log.h"
-#include "tests/mail/alert_queue_fixture.h"
+#include "tests/app/alert_queue_fixture.h"
 #include "tests/support/mime_decode.h"
 
 namespace tarvolis {
