@@ -293,4 +293,11 @@ void ApplyDishwasherRule(int32_t slot) {
   d.DeviceDescriptionShown[slot] = text;
 }
 
+bool ApplyUbuntuPcRule(int32_t slot) {
+  DeviceTable& t = Devices();
+  if (t.DeviceType[slot] > 19 || !Contains(Upper(t.DeviceProbeNames[slot]), u"UBUNTU")) return false;
+  t.DeviceType[slot] = kTypePc;
+  return true;
+}
+
 }  // namespace tarvolis

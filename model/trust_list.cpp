@@ -93,4 +93,14 @@ void SetObservation(TextView key, int32_t flag) {
   SetListed(ObservationFilePath(), wanted, flag == 1);
 }
 
+void ToggleTrust(int32_t slot) {
+  if (slot < 0 || slot >= MaxDevices) return;
+  {
+    ScopedLock lock(Mutexes().StatusMutex);
+    uint8_t& trusted = Devices().DeviceTrusted[slot];
+    trusted = trusted == 1 ? 0 : 1;
+  }
+  SaveTrustList(slot);
+}
+
 }  // namespace tarvolis

@@ -330,4 +330,35 @@ void ResetUserListsForTest() {
   SetAlertRecipient(Text());
 }
 
+void SetSlotCustomName(int32_t slot, TextView name) {
+  ScopedLock lock(Mutexes().StatusMutex);
+  DeviceTable& devices = Devices();
+  if (slot < 0 || slot >= devices.DeviceCount.load() || slot >= MaxDevices) return;
+  const size_t s = static_cast<size_t>(slot);
+  SetDeviceName(devices.DeviceMac[s], devices.DeviceHostNames[s], name);
+  devices.DeviceCustomName[s] = Trim(name);
+}
+
+const Text& RefreshCustomName(int32_t slot) {
+  DeviceTable& devices = Devices();
+  devices.DeviceCustomName[slot] = CustomNameFor(devices.DeviceMac[slot], devices.DeviceHostNames[slot]);
+  return devices.DeviceCustomName[slot];
+}
+
+bool ToggleObservation(int32_t slot) {
+  if (slot < 0 || slot >= MaxDevices) return false;
+  Text key;
+  int32_t flag = 0;
+  {
+    ScopedLock lock(Mutexes().StatusMutex);
+    DeviceTable& d = Devices();
+    key = DeviceKey(d.DeviceMac[slot], d.DeviceHostNames[slot]);
+    if (key.empty()) return false;
+    flag = d.DeviceObserved[slot] ? 0 : 1;
+    d.DeviceObserved[slot] = static_cast<uint8_t>(flag);
+  }
+  SetObservation(key, flag);
+  return true;
+}
+
 }  // namespace tarvolis

@@ -41,6 +41,12 @@ Text CustomNameFor(TextView mac, TextView hostNames);
 void SetDeviceName(TextView mac, TextView hostNames, TextView name);
 // Rewrites DeviceNamesPath from the list; false when the write failed (the old file stays).
 bool SaveDeviceNames();
+// The name dialog's save: stores the name for the slot's device and shows it at once
+// (DeviceCustomName, trimmed); nothing for a slot outside the table. Takes StatusMutex.
+void SetSlotCustomName(int32_t slot, TextView name);
+// DeviceCustomName of the slot set from the stored names, and returned. The caller holds
+// StatusMutex; the slot lies within the table.
+const Text& RefreshCustomName(int32_t slot);
 
 // ---- Icon overrides (IconOverrideMutex) ---------------------------------------------------------
 
@@ -75,6 +81,9 @@ void MarkTrustedDevices(const DeviceTable::Column<Text>& macs,
 // every other key of the file is kept. Takes StatusMutex, then TrustFileMutex. True without a
 // change for a slot without a key; false for a slot outside 0 .. MaxDevices-1 or a failed write.
 bool SaveTrustList(int32_t slot);
+// Flips DeviceTrusted of the slot (under StatusMutex) and saves the trust list; nothing for a
+// slot outside 0 .. MaxDevices-1.
+void ToggleTrust(int32_t slot);
 
 // ---- Observation list (TrustFileMutex; never takes StatusMutex) -------------------------------
 
@@ -86,6 +95,9 @@ void RefreshObservedFlag(int32_t slot);
 // Lists (flag 1) or unlists (flag 0) the key, rewriting the file with its other lines trimmed,
 // upper-cased and without repeats of the key. Nothing for an empty key.
 void SetObservation(TextView key, int32_t flag);
+// Flips DeviceObserved of the slot (under StatusMutex) and lists or unlists its key; false,
+// changing nothing, for a slot without a key or outside 0 .. MaxDevices-1.
+bool ToggleObservation(int32_t slot);
 
 // ---- Alert settings ------------------------------------------------------------------------------
 

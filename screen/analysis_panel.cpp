@@ -487,28 +487,11 @@ void StartPanelFullScan() {
 void TogglePanelTrust(int32_t slot) {
   if (slot < 0 || slot >= MaxDevices) return;
   QueueSound(Assets().SoundToggle);
-  {
-    ScopedLock lock(Mutexes().StatusMutex);
-    uint8_t& trusted = Devices().DeviceTrusted[slot];
-    trusted = trusted == 1 ? 0 : 1;
-  }
-  SaveTrustList(slot);
+  ToggleTrust(slot);
 }
 
 void TogglePanelObservation(int32_t slot) {
-  if (slot < 0 || slot >= MaxDevices) return;
-  Text key;
-  int32_t flag = 0;
-  {
-    ScopedLock lock(Mutexes().StatusMutex);
-    DeviceTable& d = Devices();
-    key = DeviceKey(d.DeviceMac[slot], d.DeviceHostNames[slot]);
-    if (key.empty()) return;
-    flag = d.DeviceObserved[slot] ? 0 : 1;
-    d.DeviceObserved[slot] = static_cast<uint8_t>(flag);
-  }
-  SetObservation(key, flag);
-  QueueSound(Assets().SoundToggle);
+  if (ToggleObservation(slot)) QueueSound(Assets().SoundToggle);
 }
 
 namespace {

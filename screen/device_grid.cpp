@@ -7,6 +7,7 @@
 
 #include "base/text_keys.h"
 #include "identify/device_types.h"
+#include "identify/display_identity.h"
 #include "identify/model_rules.h"
 #include "identify/os_codes.h"
 #include "identify/phrases.h"
@@ -77,7 +78,7 @@ bool Same(TextView a, TextView b) {
 void TakeFrameCopy(FrameCopy& c) {
   static const Text kSecondNasDescription = u"NAS Synology DS225 (2 porte Ethernet)";
   static std::atomic<uint64_t> lastVersion{0};
-  DeviceTable& t = Devices();
+  const DeviceTable& t = Devices();
   ScopedLock lock(Mutexes().StatusMutex);
   const int32_t n = std::clamp<int32_t>(t.DeviceCount.load(), 0, MaxDevices);
   // Slots copied by an earlier frame but not occupied now (a fresh table in tests) go empty.
@@ -129,13 +130,9 @@ void TakeFrameCopy(FrameCopy& c) {
     const bool secondNasPort = IsSecondNasPort(i) != 0;
     if (secondNasPort) iconType = kTypeNas;
     take(c.description[i], secondNasPort ? kSecondNasDescription : c.descriptionRaw[i]);
-    if (t.DeviceType[i] <= 19 && Contains(Upper(c.probeNames[i]), u"UBUNTU")) {
-      t.DeviceType[i] = kTypePc;
-      iconType = kTypePc;
-    }
+    if (ApplyUbuntuPcRule(i)) iconType = kTypePc;
     c.icon[i] = IconOverrideOr(c.mac[i], c.hostNames[i], iconType);
-    take(c.customName[i], CustomNameFor(c.mac[i], c.hostNames[i]));
-    t.DeviceCustomName[i] = c.customName[i];
+    take(c.customName[i], RefreshCustomName(i));
     if (changed || c.textVersion[i] == 0) c.textVersion[i] = ++lastVersion;
   }
 }
@@ -246,79 +243,6 @@ Text PendingDots(int32_t phase) {
   }
 }
 
-namespace {
-
-bool HasAny(TextView text, std::initializer_list<TextView> words) {
-  for (TextView word : words)
-    if (Contains(text, word)) return true;
-  return false;
-}
-
-Text FirstNonEmpty(std::initializer_list<Text> texts) {
-  for (const Text& text : texts)
-    if (!text.empty()) return text;
-  return {};
-}
-
-}  // namespace
-
-IdentityResult ComputeDisplayIdentity(const IdentityInputs& in) {
-  const Text host = Upper(in.cardHost);
-  const Text vendor = Upper(in.vendor);
-  const bool amazon = Contains(vendor, u"AMAZON");
-
-  int32_t base = OsFromDhcpName(in.dhcpClass);
-  if (base == 0 || (base == 6 && in.osAssigned >= 19 && in.osAssigned <= 23)) base = in.osAssigned;
-
-  int32_t guess = base;
-  if (HasAny(host, {u"IPHONE", u"IPAD"}))
-    guess = 5;
-  else if (HasAny(host, {u"MACBOOK", u"IMAC", u"MAC MINI", u"MACMINI"}))
-    guess = 7;
-  else if (HasAny(host, {u"CHROMEBOOK", u"CHROMEOS"}))
-    guess = 4;
-  else if (amazon && HasAny(host, {u"FIRETV", u"FIRE TV", u"FIREOS", u"FIRE OS"}))
-    guess = 13;
-  else if (Contains(host, u"WEBOS"))
-    guess = 8;
-  else if (Contains(host, u"ANDROID"))
-    guess = 1;
-  else if (base == 0 && Contains(Upper(in.description), u"SMARTPHONE"))
-    guess = 1;
-  guess = MergeOsCode(guess, OsFromModel(in.probeNames, guess));
-
-  IdentityResult out;
-  out.osAssigned = in.osAssigned;
-  out.osScan = in.osScan;
-  if (guess == 13) {
-    if (amazon) {
-      out.osAssigned = MergeOsCode(out.osAssigned, 13);
-    } else {
-      // Fire OS from a model text on a device that is not Amazon's: plain Android.
-      const int32_t code = Contains(host, u"ANDROID") ? 1 : 2;
-      out.osAssigned = out.osScan = code;
-    }
-  } else if (guess != 0) {
-    out.osAssigned = MergeOsCode(out.osAssigned, guess);
-  }
-  out.osFinal = PreferDistroOs(out.osAssigned, out.osScan);
-
-  const bool android = Contains(Upper(in.model), u"ANDROID") || Contains(Upper(in.cardHostText), u"ANDROID");
-  const Text extra = android && in.description.size() <= 3 ? Text(u"Smartphone") : Text();
-  Text name = Trim(in.description + u" " + extra);
-  const Text google = FirstNonEmpty({GoogleModelName(in.model), GoogleModelName(in.dhcpClass),
-                                     GoogleModelName(in.httpServer)});
-  if (!google.empty()) name = AppendPhrase(name, google);
-  const Text androidRelease = AndroidFromDhcpClass(in.dhcpClass);
-  if (!androidRelease.empty()) name = AppendPhrase(name, androidRelease);
-  const Text apple = AppleModelName(in.model);
-  if (!apple.empty()) name = JoinDescription(name, apple, kPhraseSeparator);
-  const Text macos = FirstNonEmpty({MacOsFromText(in.probeNames), MacOsFromText(in.model), MacOsFromText(in.hostNames)});
-  if (!macos.empty()) name = AppendPhrase(name, macos);
-  out.identifiedName = CleanModelText(name);
-  return out;
-}
-
 void RefreshDisplayIdentity(int32_t slot, FrameCopy& c, TextView cardHost, TextView cardHostText) {
   if (slot < 0 || slot >= c.count) return;
   CardTextCache& k = TextCache()[slot];
@@ -361,23 +285,19 @@ void RefreshDisplayIdentity(int32_t slot, FrameCopy& c, TextView cardHost, TextV
   if (unchanged) return;
   c.identifiedName[slot] = r.identifiedName;
 
-  DeviceTable& t = Devices();
-  ScopedLock lock(Mutexes().StatusMutex);
-  // Write back only onto the values the result came from: a worker may have updated the slot
-  // since the copy, and its newer facts must not be overwritten by a stale result.
-  const bool sameSlot = slot < t.DeviceCount.load() && t.DeviceMac[slot] == c.mac[slot] &&
-                        t.DeviceIp[slot] == c.ip[slot] && t.DeviceHostNames[slot] == c.hostNames[slot] &&
-                        t.DeviceVendor[slot] == c.vendor[slot] &&
-                        t.DeviceDescriptionShown[slot] == c.descriptionRaw[slot] &&
-                        t.DeviceDhcpClass[slot] == c.dhcpClass[slot] &&
-                        t.DeviceProbeNames[slot] == c.probeNames[slot] && t.DeviceModel[slot] == c.model[slot] &&
-                        t.DeviceHttpServer[slot] == c.httpServer[slot] &&
-                        t.DeviceOsAssigned[slot] == used.osAssigned && t.DeviceOsScan[slot] == used.osScan;
-  if (!sameSlot) return;
-  t.DeviceOsAssigned[slot] = r.osAssigned;
-  t.DeviceOsScan[slot] = r.osScan;
-  t.DeviceOsFinal[slot] = r.osFinal;
-  t.DeviceIdentifiedName[slot] = r.identifiedName;
+  IdentityOrigin from;
+  from.mac = c.mac[slot];
+  from.ip = c.ip[slot];
+  from.hostNames = c.hostNames[slot];
+  from.vendor = c.vendor[slot];
+  from.descriptionShown = c.descriptionRaw[slot];
+  from.dhcpClass = c.dhcpClass[slot];
+  from.probeNames = c.probeNames[slot];
+  from.model = c.model[slot];
+  from.httpServer = c.httpServer[slot];
+  from.osAssigned = used.osAssigned;
+  from.osScan = used.osScan;
+  WriteBackDisplayIdentity(slot, from, r);
 }
 
 }  // namespace tarvolis

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "base/text.h"
+#include "identify/display_identity.h"
 #include "model/device_table.h"
 
 namespace tarvolis {
@@ -130,31 +131,6 @@ const Text& CleanNameOf(int32_t slot, TextView name);
 Text PendingDots(int32_t phase);
 
 // ---- Display identity ---------------------------------------------------------------------------
-
-struct IdentityInputs {
-  Text cardHost;
-  Text cardHostText;
-  Text hostNames;
-  Text vendor;
-  Text description;
-  Text dhcpClass;
-  Text probeNames;
-  Text model;
-  Text httpServer;
-  int32_t osAssigned = 0;
-  int32_t osScan = 0;
-  bool operator==(const IdentityInputs&) const = default;
-};
-
-struct IdentityResult {
-  int32_t osAssigned = 0;
-  int32_t osScan = 0;
-  int32_t osFinal = 0;
-  Text identifiedName;
-};
-
-// Operating-system codes and identified name of a card, worked out from its texts.
-IdentityResult ComputeDisplayIdentity(const IdentityInputs& in);
 
 // Runs ComputeDisplayIdentity for an occupied slot of the copy (reusing the slot's last result
 // while its inputs are unchanged) and writes the result into the copy and, under StatusMutex,

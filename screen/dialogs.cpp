@@ -181,16 +181,7 @@ void EditDeviceNameDialog() {
   DialogState& d = Dialogs();
   if (Cancelled(d.NameDialogOpen, d.NameDialogText, d.NameDialogOriginal)) return;
   if (KeyHit(kKeyEnter) > 0) {
-    {
-      ScopedLock lock(Mutexes().StatusMutex);
-      DeviceTable& devices = Devices();
-      const int32_t slot = d.NameDialogSlot;
-      if (slot >= 0 && slot < devices.DeviceCount.load() && slot < MaxDevices) {
-        const size_t s = static_cast<size_t>(slot);
-        SetDeviceName(devices.DeviceMac[s], devices.DeviceHostNames[s], d.NameDialogText);
-        devices.DeviceCustomName[s] = Trim(d.NameDialogText);
-      }
-    }
+    SetSlotCustomName(d.NameDialogSlot, d.NameDialogText);
     // A slot that is no longer valid saves nothing; the dialog closes all the same.
     d.NameDialogOpen = 0;
     SetBanner(u"Nome dispositivo salvato", false, NowMs() + 2500);
