@@ -13,6 +13,7 @@
 #include "model/device_table.h"
 #include "model/mutexes.h"
 #include "model/panel_results.h"
+#include "model/slot_snapshot.h"
 #include "model/shared_state.h"
 #include "model/user_lists.h"
 #include "platform/draw.h"
@@ -103,21 +104,9 @@ double Field(double px, double y, TextView label, TextView value, Rgb valueColou
 Text Number(int64_t n) { return AsciiText(std::to_string(n).c_str()); }
 
 // What the frame needs of the slot and of the panel tasks, read in one locked step.
-struct FrameFacts {
+struct FrameFacts : SlotSnapshot {
   int32_t slot = -1;
-  int32_t type = 0;
-  Text mac;
-  Text hostNames;
-  Text model;
-  Text http;
   Text customName;
-  Text identifiedName;
-  int32_t osFinal = 0;
-  int32_t osAssigned = 0;
-  int32_t osScan = 0;
-  int32_t state = 0;
-  int32_t trusted = 0;
-  int32_t observed = 0;
   int32_t marked = 0;
   int32_t iconCode = 0;
   Text probeNames;
@@ -148,22 +137,9 @@ FrameFacts ReadFacts(const PanelState& panel) {
   PanelTaskState& tasks = PanelTasks();
   f.slot = LowestSlotOfMac(panel.PanelMac);
   if (f.slot >= 0) {
-    const DeviceTable& d = Devices();
-    const int32_t s = f.slot;
-    f.type = d.DeviceType[s];
-    f.mac = d.DeviceMac[s];
-    f.hostNames = d.DeviceHostNames[s];
-    f.model = d.DeviceModel[s];
-    f.http = d.DeviceHttpServer[s];
+    static_cast<SlotSnapshot&>(f) = SnapshotOfSlot(f.slot);
     f.customName = CustomNameFor(f.mac, f.hostNames);
-    f.identifiedName = d.DeviceIdentifiedName[s];
-    f.osFinal = d.DeviceOsFinal[s];
-    f.osAssigned = d.DeviceOsAssigned[s];
-    f.osScan = d.DeviceOsScan[s];
-    f.state = d.DeviceState[s];
-    f.trusted = d.DeviceTrusted[s];
-    f.observed = d.DeviceObserved[s];
-    tasks.PanelProbeNames = d.DeviceProbeNames[s];
+    tasks.PanelProbeNames = Devices().DeviceProbeNames[f.slot];
     f.iconCode = IconOverrideOr(f.mac, f.hostNames, f.type);
   } else {
     f.osFinal = panel.PanelOsCode;
@@ -520,7 +496,7 @@ struct PanelTexts {
 PanelTexts ComposeTexts(const PanelState& panel, const FrameFacts& f) {
   const bool found = f.slot >= 0;
   return {PanelModelText(found, f.model, f.probeNames),
-          found && !f.http.empty() ? f.http : Text(u"Nessun banner HTTP Server"),
+          found && !f.httpServer.empty() ? f.httpServer : Text(u"Nessun banner HTTP Server"),
           PanelHostText(panel.PanelHost, panel.PanelIp, panel.PanelVendor, panel.PanelMac)};
 }
 

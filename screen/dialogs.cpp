@@ -9,6 +9,7 @@
 #include "model/device_table.h"
 #include "model/mutexes.h"
 #include "model/shared_state.h"
+#include "model/slot_snapshot.h"
 #include "model/user_lists.h"
 #include "platform/clock.h"
 #include "platform/font.h"
@@ -266,18 +267,12 @@ void IconChooserDialog(int32_t slot, double mouseX, double mouseY) {
   SetColour(255, 255, 255);
   DrawText(u"SCEGLI ICONA DISPOSITIVO", x0 + 12, y0 + 8);
 
-  Text mac;
-  Text hostNames;
-  int32_t type = 0;
+  SlotSnapshot device;
   {
     ScopedLock lock(Mutexes().StatusMutex);
-    const DeviceTable& devices = Devices();
-    const size_t s = static_cast<size_t>(slot);
-    mac = devices.DeviceMac[s];
-    hostNames = devices.DeviceHostNames[s];
-    type = devices.DeviceType[s];
+    device = SnapshotOfSlot(slot);
   }
-  const int32_t current = IconOverrideOr(mac, hostNames, type);
+  const int32_t current = IconOverrideOr(device.mac, device.hostNames, device.type);
 
   for (int32_t k = 0; k < cells; ++k) {
     const int32_t x = x0 + 12 + kCellW * (k % kIconColumns);
@@ -301,7 +296,7 @@ void IconChooserDialog(int32_t slot, double mouseX, double mouseY) {
     SetColour(255, 255, 255);
     DrawImage(icon, x + (kCellW - ImageWidth(icon)) / 2, y + (kCellH - ImageHeight(icon)) / 2);
     if (over && TakeMouseHit()) {
-      SetIconOverride(mac, hostNames, code);
+      SetIconOverride(device.mac, device.hostNames, code);
       CloseChooserWithBanner(u"Icona manuale salvata per il dispositivo");
       SetFont(assets.MainFont);
       return;
@@ -328,7 +323,7 @@ void IconChooserDialog(int32_t slot, double mouseX, double mouseY) {
   DrawText(u"ANNULLA", x0 + 566, b + 17);
 
   if (overRestore && TakeMouseHit()) {
-    RemoveIconOverride(mac, hostNames);
+    RemoveIconOverride(device.mac, device.hostNames);
     CloseChooserWithBanner(u"Ripristinata l'icona automatica");
   } else if (overCancel && TakeMouseHit()) {
     d.IconChooserOpen = 0;
