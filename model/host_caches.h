@@ -1,5 +1,5 @@
 // Host-name and DHCP vendor-class caches keyed by hardware address, kept across runs in
-// CACHE/host_cache.dat and CACHE/dhcp_vendor_cache.dat (keyed-line files, core/key_files.h).
+// CACHE/host_cache.dat and CACHE/dhcp_vendor_cache.dat (keyed-line files, model/key_files.h).
 //
 // Each holds at most kCacheCapacity entries in arrival order; a key present twice is served by
 // its first entry. Every add that changes or merges an entry rewrites the whole file under the
