@@ -4,21 +4,40 @@
 
 namespace tarvolis {
 
+bool TakeSlotSnapshot(int32_t slot, SlotSnapshot& s) {
+  const DeviceTable& t = Devices();
+  bool changed = false;
+  const auto take = [&changed](Text& to, const Text& from) {
+    if (!SameText(to, from)) {
+      to = from;
+      changed = true;
+    }
+  };
+  s.type = t.DeviceType[slot];
+  s.state = t.DeviceState[slot];
+  s.answered = t.DeviceAnswered[slot];
+  s.trusted = t.DeviceTrusted[slot];
+  s.observed = t.DeviceObserved[slot];
+  take(s.ip, t.DeviceIp[slot]);
+  take(s.mac, t.DeviceMac[slot]);
+  take(s.hostNames, t.DeviceHostNames[slot]);
+  take(s.vendor, t.DeviceVendor[slot]);
+  take(s.descriptionShown, t.DeviceDescriptionShown[slot]);
+  take(s.firstSeen, t.DeviceFirstSeen[slot]);
+  take(s.model, t.DeviceModel[slot]);
+  take(s.httpServer, t.DeviceHttpServer[slot]);
+  take(s.dhcpClass, t.DeviceDhcpClass[slot]);
+  take(s.probeNames, t.DeviceProbeNames[slot]);
+  take(s.identifiedName, t.DeviceIdentifiedName[slot]);
+  s.osAssigned = t.DeviceOsAssigned[slot];
+  s.osScan = t.DeviceOsScan[slot];
+  s.osFinal = t.DeviceOsFinal[slot];
+  return changed;
+}
+
 SlotSnapshot SnapshotOfSlot(int32_t slot) {
-  const DeviceTable& d = Devices();
   SlotSnapshot s;
-  s.type = d.DeviceType[slot];
-  s.mac = d.DeviceMac[slot];
-  s.hostNames = d.DeviceHostNames[slot];
-  s.model = d.DeviceModel[slot];
-  s.httpServer = d.DeviceHttpServer[slot];
-  s.identifiedName = d.DeviceIdentifiedName[slot];
-  s.osFinal = d.DeviceOsFinal[slot];
-  s.osAssigned = d.DeviceOsAssigned[slot];
-  s.osScan = d.DeviceOsScan[slot];
-  s.state = d.DeviceState[slot];
-  s.trusted = d.DeviceTrusted[slot];
-  s.observed = d.DeviceObserved[slot];
+  TakeSlotSnapshot(slot, s);
   return s;
 }
 

@@ -109,7 +109,6 @@ struct FrameFacts : SlotSnapshot {
   Text customName;
   int32_t marked = 0;
   int32_t iconCode = 0;
-  Text probeNames;
   Text popupPorts;
   Text popupSsh;
   Text popup8081;
@@ -137,9 +136,9 @@ FrameFacts ReadFacts(const PanelState& panel) {
   PanelTaskState& tasks = PanelTasks();
   f.slot = LowestSlotOfMac(panel.PanelMac);
   if (f.slot >= 0) {
-    static_cast<SlotSnapshot&>(f) = SnapshotOfSlot(f.slot);
+    TakeSlotSnapshot(f.slot, f);
     f.customName = CustomNameFor(f.mac, f.hostNames);
-    tasks.PanelProbeNames = Devices().DeviceProbeNames[f.slot];
+    tasks.PanelProbeNames = f.probeNames;
     f.iconCode = IconOverrideOr(f.mac, f.hostNames, f.type);
   } else {
     f.osFinal = panel.PanelOsCode;

@@ -14,6 +14,7 @@
 #include "identify/vendor_tables.h"
 #include "model/mutexes.h"
 #include "model/shared_state.h"
+#include "model/slot_snapshot.h"
 #include "model/user_lists.h"
 
 namespace tarvolis {
@@ -65,32 +66,19 @@ Rgb CardColour(const CardColourFacts& facts, bool hovered) {
   return colour;
 }
 
-namespace {
-
-// Equality by memcmp: the character-by-character loop of the string comparison costs more, and
-// every frame compares the texts of every card.
-bool Same(TextView a, TextView b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
-}
-
-}  // namespace
-
 void TakeFrameCopy(FrameCopy& c) {
   static const Text kSecondNasDescription = u"NAS Synology DS225 (2 porte Ethernet)";
   static std::atomic<uint64_t> lastVersion{0};
-  const DeviceTable& t = Devices();
   ScopedLock lock(Mutexes().StatusMutex);
-  const int32_t n = std::clamp<int32_t>(t.DeviceCount.load(), 0, MaxDevices);
+  const int32_t n = std::clamp<int32_t>(Devices().DeviceCount.load(), 0, MaxDevices);
   // Slots copied by an earlier frame but not occupied now (a fresh table in tests) go empty.
   for (int32_t i = n; i < c.count; ++i) {
-    c.state[i] = c.icon[i] = c.answered[i] = c.osAssigned[i] = c.osScan[i] = c.osFinal[i] = 0;
-    c.trusted[i] = c.observed[i] = c.marked[i] = 0;
+    c.slots[i] = SlotSnapshot{};
+    c.icon[i] = 0;
+    c.marked[i] = 0;
     c.textVersion[i] = 0;
-    for (Text* text : {&c.hostNames[i], &c.ip[i], &c.mac[i], &c.vendor[i], &c.description[i],
-                       &c.descriptionRaw[i], &c.firstSeen[i], &c.model[i], &c.httpServer[i],
-                       &c.dhcpClass[i], &c.probeNames[i], &c.customName[i],
-                       &c.identifiedName[i]})
-      text->clear();
+    c.description[i].clear();
+    c.customName[i].clear();
   }
   c.count = n;
   c.gatewaySlot = Shared().GatewaySlot.load();
@@ -98,40 +86,23 @@ void TakeFrameCopy(FrameCopy& c) {
   for (int32_t i = 0; i < n; ++i) {
     // Texts are compared before they are copied: at rest nothing changes, and the comparison
     // costs no more than the copy.
-    bool changed = false;
+    SlotSnapshot& s = c.slots[i];
+    bool changed = TakeSlotSnapshot(i, s);
     const auto take = [&changed](Text& to, const Text& from) {
-      if (!Same(to, from)) {
+      if (!SameText(to, from)) {
         to = from;
         changed = true;
       }
     };
-    c.state[i] = t.DeviceState[i];
-    c.trusted[i] = t.DeviceTrusted[i];
-    c.observed[i] = t.DeviceObserved[i];
-    c.answered[i] = t.DeviceAnswered[i];
-    take(c.hostNames[i], t.DeviceHostNames[i]);
-    take(c.ip[i], t.DeviceIp[i]);
-    take(c.mac[i], t.DeviceMac[i]);
-    take(c.vendor[i], t.DeviceVendor[i]);
-    take(c.descriptionRaw[i], t.DeviceDescriptionShown[i]);
-    take(c.firstSeen[i], t.DeviceFirstSeen[i]);
-    take(c.model[i], t.DeviceModel[i]);
-    take(c.httpServer[i], t.DeviceHttpServer[i]);
-    take(c.dhcpClass[i], t.DeviceDhcpClass[i]);
-    take(c.probeNames[i], t.DeviceProbeNames[i]);
-    take(c.identifiedName[i], t.DeviceIdentifiedName[i]);
-    c.osAssigned[i] = t.DeviceOsAssigned[i];
-    c.osScan[i] = t.DeviceOsScan[i];
-    c.osFinal[i] = t.DeviceOsFinal[i];
-    c.marked[i] = IsMarkedIp(c.ip[i]) != 0 ? 1 : 0;
+    c.marked[i] = IsMarkedIp(s.ip) != 0 ? 1 : 0;
 
     // The icon the user chose wins over the type these adjustments give.
-    int32_t iconType = t.DeviceType[i];
+    int32_t iconType = s.type;
     const bool secondNasPort = IsSecondNasPort(i) != 0;
     if (secondNasPort) iconType = kTypeNas;
-    take(c.description[i], secondNasPort ? kSecondNasDescription : c.descriptionRaw[i]);
-    if (ApplyUbuntuPcRule(i)) iconType = kTypePc;
-    c.icon[i] = IconOverrideOr(c.mac[i], c.hostNames[i], iconType);
+    take(c.description[i], secondNasPort ? kSecondNasDescription : s.descriptionShown);
+    if (ApplyUbuntuPcRule(i)) iconType = s.type = kTypePc;
+    c.icon[i] = IconOverrideOr(s.mac, s.hostNames, iconType);
     take(c.customName[i], RefreshCustomName(i));
     if (changed || c.textVersion[i] == 0) c.textVersion[i] = ++lastVersion;
   }
@@ -196,18 +167,18 @@ const CardTexts& CardTextsOf(int32_t slot, const FrameCopy& c) {
   // the comparison.
   const CardTextInputs& last = k.in;
   const uint64_t version = c.textVersion[slot];
-  if (k.valid && last.isGateway == (slot == c.gatewaySlot) && Same(last.gatewayHostNames, c.gatewayHostNames) &&
+  if (k.valid && last.isGateway == (slot == c.gatewaySlot) && SameText(last.gatewayHostNames, c.gatewayHostNames) &&
       ((version != 0 && k.version == version) ||
-       (Same(last.ip, c.ip[slot]) && Same(last.mac, c.mac[slot]) && Same(last.hostNames, c.hostNames[slot]) &&
-        Same(last.vendor, c.vendor[slot]) && Same(last.probeNames, c.probeNames[slot]) &&
-        Same(last.dhcpClass, c.dhcpClass[slot]) && Same(last.httpServer, c.httpServer[slot])))) {
+       (SameText(last.ip, c.slots[slot].ip) && SameText(last.mac, c.slots[slot].mac) && SameText(last.hostNames, c.slots[slot].hostNames) &&
+        SameText(last.vendor, c.slots[slot].vendor) && SameText(last.probeNames, c.slots[slot].probeNames) &&
+        SameText(last.dhcpClass, c.slots[slot].dhcpClass) && SameText(last.httpServer, c.slots[slot].httpServer)))) {
     k.version = version;
     return k.texts;
   }
   k.valid = true;
   k.version = version;
-  k.in = CardTextInputs{c.hostNames[slot],  c.ip[slot],         c.vendor[slot],     c.mac[slot],
-                        c.probeNames[slot], c.dhcpClass[slot], c.httpServer[slot], c.gatewayHostNames,
+  k.in = CardTextInputs{c.slots[slot].hostNames,  c.slots[slot].ip,         c.slots[slot].vendor,     c.slots[slot].mac,
+                        c.slots[slot].probeNames, c.slots[slot].dhcpClass, c.slots[slot].httpServer, c.gatewayHostNames,
                         slot == c.gatewaySlot};
   const CardTextInputs& i = k.in;
   k.texts.cardHost = CardHost(i.hostNames, i.ip);
@@ -219,7 +190,7 @@ const CardTexts& CardTextsOf(int32_t slot, const FrameCopy& c) {
 
 const Text& CleanNameOf(int32_t slot, TextView name) {
   CardTextCache& k = TextCache()[slot];
-  if (!k.nameValid || !Same(k.nameSource, name)) {
+  if (!k.nameValid || !SameText(k.nameSource, name)) {
     k.nameValid = true;
     k.nameSource = Text(name);
     k.cleanName = CleanModelText(name);
@@ -249,27 +220,27 @@ void RefreshDisplayIdentity(int32_t slot, FrameCopy& c, TextView cardHost, TextV
   const IdentityInputs& last = k.identityIn;
   // Compared in place, as the card texts are.
   const uint64_t version = c.textVersion[slot];
-  const bool same = k.identityValid && last.osAssigned == c.osAssigned[slot] && last.osScan == c.osScan[slot] &&
-                    Same(last.cardHost, cardHost) && Same(last.cardHostText, cardHostText) &&
+  const bool same = k.identityValid && last.osAssigned == c.slots[slot].osAssigned && last.osScan == c.slots[slot].osScan &&
+                    SameText(last.cardHost, cardHost) && SameText(last.cardHostText, cardHostText) &&
                     ((version != 0 && k.identityVersion == version) ||
-                     (Same(last.hostNames, c.hostNames[slot]) && Same(last.vendor, c.vendor[slot]) &&
-                      Same(last.description, c.description[slot]) && Same(last.dhcpClass, c.dhcpClass[slot]) &&
-                      Same(last.probeNames, c.probeNames[slot]) && Same(last.model, c.model[slot]) &&
-                      Same(last.httpServer, c.httpServer[slot])));
+                     (SameText(last.hostNames, c.slots[slot].hostNames) && SameText(last.vendor, c.slots[slot].vendor) &&
+                      SameText(last.description, c.description[slot]) && SameText(last.dhcpClass, c.slots[slot].dhcpClass) &&
+                      SameText(last.probeNames, c.slots[slot].probeNames) && SameText(last.model, c.slots[slot].model) &&
+                      SameText(last.httpServer, c.slots[slot].httpServer)));
   k.identityVersion = version;
   if (!same) {
     IdentityInputs in;
     in.cardHost = Text(cardHost);
     in.cardHostText = Text(cardHostText);
-    in.hostNames = c.hostNames[slot];
-    in.vendor = c.vendor[slot];
+    in.hostNames = c.slots[slot].hostNames;
+    in.vendor = c.slots[slot].vendor;
     in.description = c.description[slot];
-    in.dhcpClass = c.dhcpClass[slot];
-    in.probeNames = c.probeNames[slot];
-    in.model = c.model[slot];
-    in.httpServer = c.httpServer[slot];
-    in.osAssigned = c.osAssigned[slot];
-    in.osScan = c.osScan[slot];
+    in.dhcpClass = c.slots[slot].dhcpClass;
+    in.probeNames = c.slots[slot].probeNames;
+    in.model = c.slots[slot].model;
+    in.httpServer = c.slots[slot].httpServer;
+    in.osAssigned = c.slots[slot].osAssigned;
+    in.osScan = c.slots[slot].osScan;
     k.identityOut = ComputeDisplayIdentity(in);
     k.identityIn = std::move(in);
     k.identityValid = true;
@@ -277,24 +248,24 @@ void RefreshDisplayIdentity(int32_t slot, FrameCopy& c, TextView cardHost, TextV
   const IdentityInputs& used = k.identityIn;
   const IdentityResult& r = k.identityOut;
 
-  const bool unchanged = r.osAssigned == c.osAssigned[slot] && r.osScan == c.osScan[slot] &&
-                         r.osFinal == c.osFinal[slot] && Same(r.identifiedName, c.identifiedName[slot]);
-  c.osAssigned[slot] = r.osAssigned;
-  c.osScan[slot] = r.osScan;
-  c.osFinal[slot] = r.osFinal;
+  const bool unchanged = r.osAssigned == c.slots[slot].osAssigned && r.osScan == c.slots[slot].osScan &&
+                         r.osFinal == c.slots[slot].osFinal && SameText(r.identifiedName, c.slots[slot].identifiedName);
+  c.slots[slot].osAssigned = r.osAssigned;
+  c.slots[slot].osScan = r.osScan;
+  c.slots[slot].osFinal = r.osFinal;
   if (unchanged) return;
-  c.identifiedName[slot] = r.identifiedName;
+  c.slots[slot].identifiedName = r.identifiedName;
 
   IdentityOrigin from;
-  from.mac = c.mac[slot];
-  from.ip = c.ip[slot];
-  from.hostNames = c.hostNames[slot];
-  from.vendor = c.vendor[slot];
-  from.descriptionShown = c.descriptionRaw[slot];
-  from.dhcpClass = c.dhcpClass[slot];
-  from.probeNames = c.probeNames[slot];
-  from.model = c.model[slot];
-  from.httpServer = c.httpServer[slot];
+  from.mac = c.slots[slot].mac;
+  from.ip = c.slots[slot].ip;
+  from.hostNames = c.slots[slot].hostNames;
+  from.vendor = c.slots[slot].vendor;
+  from.descriptionShown = c.slots[slot].descriptionShown;
+  from.dhcpClass = c.slots[slot].dhcpClass;
+  from.probeNames = c.slots[slot].probeNames;
+  from.model = c.slots[slot].model;
+  from.httpServer = c.slots[slot].httpServer;
   from.osAssigned = used.osAssigned;
   from.osScan = used.osScan;
   WriteBackDisplayIdentity(slot, from, r);
