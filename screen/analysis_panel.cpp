@@ -121,20 +121,11 @@ struct FrameFacts : SlotSnapshot {
   Text icmpResult;
 };
 
-int32_t LowestSlotOfMac(TextView mac) {
-  DeviceTable& d = Devices();
-  const int32_t count = std::min<int32_t>(d.DeviceCount.load(), MaxDevices);
-  for (int32_t s = 0; s < count; ++s) {
-    if (d.DeviceMac[s] == mac) return s;
-  }
-  return -1;
-}
-
 FrameFacts ReadFacts(const PanelState& panel) {
   FrameFacts f;
   ScopedLock lock(Mutexes().StatusMutex);
   PanelTaskState& tasks = PanelTasks();
-  f.slot = LowestSlotOfMac(panel.PanelMac);
+  f.slot = SlotOfMac(panel.PanelMac);
   if (f.slot >= 0) {
     TakeSlotSnapshot(f.slot, f);
     f.customName = CustomNameFor(f.mac, f.hostNames);
@@ -376,7 +367,7 @@ void CloseButton(double px, double py) {
 
 int32_t PanelSlot() {
   ScopedLock lock(Mutexes().StatusMutex);
-  return LowestSlotOfMac(Panel().PanelMac);
+  return SlotOfMac(Panel().PanelMac);
 }
 
 Text PanelHostText(TextView host, TextView ip, TextView vendor, TextView mac) {
