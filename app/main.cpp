@@ -1,6 +1,6 @@
 // The tarvolis executable: privilege is split off before anything else runs, the program's folder
-// becomes the working directory, then the core runs the program until it ends itself.
-#include "core/app_main.h"
+// becomes the working directory, then the program runs until it ends itself.
+#include "app/app_main.h"
 #include "platform/files.h"
 #include "probes/privileged_sockets.h"
 

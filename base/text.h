@@ -6,6 +6,7 @@
 // byte, which could turn into "|", CR or LF and corrupt a line format).
 #pragma once
 
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,12 @@ enum class EngineCoding { OneBytePerChar, Utf8 };
 // (a buffer the engine filled without a terminator is read whole). A null buffer gives "".
 Text EngineText(const char* buffer, size_t capacity, EngineCoding coding = EngineCoding::OneBytePerChar);
 // ASCII-only literal helper for building texts from C strings of the engine.
+// Equality by memcmp: the character-by-character loop of the string comparison costs more, and
+// every frame compares the texts of every card.
+inline bool SameText(TextView a, TextView b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+}
+
 inline Text AsciiText(const char* s) { return BytesToText(s ? std::string_view(s) : std::string_view()); }
 
 }  // namespace tarvolis

@@ -1,32 +1,23 @@
 # Helpers shared by every folder's CMakeLists.txt.
 #
-# tarvolis_module(NAME [LIBS ...]): the folder's *.cpp files become the static library tv_NAME.
-# The modules call each other both ways (the registration rules call into the core and back), so
-# they are linked as one group: link `tarvolis_libs` to get all of them. The layers at the bottom
-# already name the ones below them in LIBS (tv_base links nothing of ours; platform and probes
-# link tv_base), so that they link alone.
+# tarvolis_module(NAME [LAYERS ...] [LIBS ...]): the folder's *.cpp files (main.cpp left out)
+# become the static library tv_NAME, linked to the layers below it (LAYERS, as tv_ targets) and
+# to outside libraries (LIBS). A layer links only the layers below it, so a call upwards has no
+# definition to link against: each layer is also linked alone into the executable
+# layercheck_NAME with the whole of its archive, which fails to link on any such call.
 
 set_property(GLOBAL PROPERTY TARVOLIS_MODULES "")
 
 function(tarvolis_module name)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LAYERS;LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
-  if(NOT sources)
-    return()
-  endif()
+  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
   add_library(tv_${name} STATIC ${sources})
   target_include_directories(tv_${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
-  target_link_libraries(tv_${name} PUBLIC Threads::Threads ${ARG_LIBS})
+  list(TRANSFORM ARG_LAYERS PREPEND tv_)
+  target_link_libraries(tv_${name} PUBLIC Threads::Threads ${ARG_LAYERS} ${ARG_LIBS})
   set_property(GLOBAL APPEND PROPERTY TARVOLIS_MODULES tv_${name})
-endfunction()
 
-function(tarvolis_link_group)
-  get_property(mods GLOBAL PROPERTY TARVOLIS_MODULES)
-  add_library(tarvolis_libs INTERFACE)
-  target_include_directories(tarvolis_libs INTERFACE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
-  if(mods)
-    string(REPLACE ";" "," group "${mods}")
-    target_link_libraries(tarvolis_libs INTERFACE "$<LINK_GROUP:RESCAN,${group}>")
-  endif()
-  target_link_libraries(tarvolis_libs INTERFACE Threads::Threads)
+  add_executable(layercheck_${name} ${PROJECT_SOURCE_DIR}/cmake/layer_check_main.cpp)
+  target_link_libraries(layercheck_${name} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,tv_${name}>")
 endfunction()

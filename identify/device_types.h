@@ -5,6 +5,10 @@
 
 #include <cstdint>
 
+#include "model/device_codes.h"
+
+#include "model/device_table.h"
+
 namespace tarvolis {
 
 // Named codes; each means what its row of kDeviceTypes says. The "Icon" names have an image and
@@ -107,8 +111,6 @@ struct DeviceTypeRow {
   const char* meaning;  // what the image shows
 };
 
-// Number of TypeIcons slots.
-inline constexpr int kTypeIconSlots = 100;
 // Number of codes with an image.
 inline constexpr int kDeviceTypeCount = 88;
 

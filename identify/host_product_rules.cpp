@@ -6,15 +6,15 @@
 #include <iterator>
 
 #include "base/text_keys.h"
-#include "core/device_keys.h"
-#include "core/device_table.h"
-#include "core/user_lists.h"
 #include "identify/device_types.h"
 #include "identify/model_rules.h"
 #include "identify/os_codes.h"
 #include "identify/phrases.h"
 #include "identify/register_device.h"
 #include "identify/vendor_tables.h"
+#include "model/device_keys.h"
+#include "model/device_table.h"
+#include "model/user_lists.h"
 
 namespace tarvolis {
 

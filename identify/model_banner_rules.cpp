@@ -1,9 +1,9 @@
 #include "identify/model_banner_rules.h"
 
 #include "base/text_keys.h"
-#include "core/device_table.h"
 #include "identify/device_types.h"
 #include "identify/model_rules.h"
+#include "model/device_table.h"
 
 namespace tarvolis {
 

@@ -5,12 +5,12 @@
 #include <utility>
 
 #include "base/text_keys.h"
-#include "core/device_table.h"
-#include "core/installation_settings.h"
 #include "identify/device_types.h"
 #include "identify/os_codes.h"
 #include "identify/phrases.h"
 #include "identify/port_rules.h"
+#include "model/device_table.h"
+#include "model/installation_settings.h"
 
 namespace tarvolis {
 
@@ -291,6 +291,13 @@ void ApplyDishwasherRule(int32_t slot) {
   const char16_t* text = dishwasher ? u"Lavastoviglie" : u"Dispositivo domestico di lavaggio";
   d.DeviceDescription[slot] = text;
   d.DeviceDescriptionShown[slot] = text;
+}
+
+bool ApplyUbuntuPcRule(int32_t slot) {
+  DeviceTable& t = Devices();
+  if (t.DeviceType[slot] > 19 || !Contains(Upper(t.DeviceProbeNames[slot]), u"UBUNTU")) return false;
+  t.DeviceType[slot] = kTypePc;
+  return true;
 }
 
 }  // namespace tarvolis

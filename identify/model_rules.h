@@ -53,4 +53,9 @@ void ApplyGigasetRule(int32_t slot);
 // A "BSH HAUSGER" appliance: dishwasher when its host names say so, else washing machine.
 void ApplyDishwasherRule(int32_t slot);
 
+// Run on every slot each time a frame copies the table: a device still of a generic type
+// (code 19 or below) whose probe names tell Ubuntu becomes a PC. True when the rule holds (the
+// slot is a PC now). The caller holds StatusMutex; the slot lies within the table.
+bool ApplyUbuntuPcRule(int32_t slot);
+
 }  // namespace tarvolis

@@ -6,11 +6,11 @@
 #include <iterator>
 
 #include "base/text_keys.h"
-#include "core/device_keys.h"
-#include "core/user_lists.h"
 #include "identify/device_types.h"
 #include "identify/os_codes.h"
 #include "identify/vendor_tables.h"
+#include "model/device_keys.h"
+#include "model/user_lists.h"
 
 namespace tarvolis {
 

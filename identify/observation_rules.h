@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/device_table.h"
+#include "model/device_table.h"
 
 namespace tarvolis {
 

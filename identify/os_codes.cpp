@@ -4,7 +4,7 @@
 #include <string>
 
 #include "base/text_keys.h"
-#include "core/device_table.h"
+#include "model/device_table.h"
 #include "probes/dhcp_listener.h"
 #include "probes/neighbours.h"
 
@@ -96,8 +96,6 @@ Text VersionLabel(TextView label, const Text& version, const Text& name) {
   return out;
 }
 
-bool IsDistro(int code) { return code >= kOsDebian && code <= kOsFedora; }
-bool IsLinuxFamily(int code) { return code == kOsLinuxEmbedded || code == kOsLinuxNas; }
 
 }  // namespace
 
@@ -130,26 +128,6 @@ int OsFromDhcpName(TextView text) {
   if (Contains(u, u"UDHCP")) return kOsLinux;
   if (Contains(u, u"IPHONE") || Contains(u, u"IPAD")) return kOsIos;
   return 0;
-}
-
-int MergeOsCode(int stored, int fresh) {
-  if (fresh <= 0) return stored;
-  if (stored <= 0) return fresh;
-  if (fresh == stored) return stored;
-  if (IsDistro(stored)) return IsDistro(fresh) ? fresh : stored;
-  if (IsDistro(fresh)) return fresh;
-  if (fresh == kOsAndroidOrIos) return stored;
-  if (IsLinuxFamily(stored)) return stored;
-  if (stored == kOsLinux) return IsLinuxFamily(fresh) ? fresh : kOsLinux;
-  if (stored == kOsAndroidOrIos) return fresh;
-  return stored;
-}
-
-int PreferDistroOs(int assigned, int scan) {
-  const int base = assigned != 0 ? assigned : (scan > 0 ? scan : 0);
-  if (base == kOsLinux && scan >= kOsLinuxEmbedded && scan <= kOsFedora) return scan;
-  if (IsLinuxFamily(base) && IsDistro(scan)) return scan;
-  return base;
 }
 
 const OsRefineEngine& DefaultOsRefineEngine() {

@@ -9,40 +9,12 @@
 #include <cstdint>
 
 #include "base/text.h"
+#include "model/device_codes.h"
 
 namespace tarvolis {
 
 struct TDeviceInfo;
 
-// Named codes; row k of kOsCodes gives the name code k shows.
-enum OsCode : int32_t {
-  kOsNone = 0,
-  kOsAndroid = 1,
-  kOsAndroidLinux = 2,
-  kOsMicrocontroller = 3,
-  kOsChromeOs = 4,
-  kOsIos = 5,
-  kOsLinux = 6,
-  kOsMacos = 7,
-  kOsWebOs = 8,
-  kOsWindows = 9,
-  kOsApple = 10,
-  kOsWearOs = 11,
-  kOsTizen = 12,
-  kOsFireOs = 13,
-  kOsAndroidOrIos = 14,
-  kOsAndroidOrChromeOs = 15,
-  kOsLinuxOrFireOs = 16,
-  kOsLinuxEmbedded = 17,
-  kOsLinuxNas = 18,
-  kOsDebian = 19,
-  kOsArch = 20,
-  kOsUbuntu = 21,
-  kOsMint = 22,
-  kOsFedora = 23,
-  kOsWindowsOrLinux = 24,
-  kOsArduino = 25,
-};
 
 // An OsCode row: display name and embedded icon resource.
 struct OsCodeRow {
@@ -95,10 +67,6 @@ Text OsName(int code);
 int OsCodeFromText(TextView text);
 // OsCode of a DHCP vendor class or DHCP host name; 0 when it tells nothing.
 int OsFromDhcpName(TextView text);
-// The code to keep when a new code is learnt: specific knowledge is never replaced by vaguer.
-int MergeOsCode(int stored, int fresh);
-// The code shown (DeviceOsFinal) from the rules' code and the probes' code.
-int PreferDistroOs(int assigned, int scan);
 
 // The probe-engine calls RefineDeviceOs makes; tests replace them with fakes.
 struct OsRefineEngine {

@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "base/text_keys.h"
-#include "core/device_keys.h"
-#include "core/device_table.h"
-#include "core/user_lists.h"
 #include "identify/device_types.h"
 #include "identify/model_banner_rules.h"
 #include "identify/model_rules.h"
 #include "identify/os_codes.h"
 #include "identify/phrases.h"
+#include "model/device_keys.h"
+#include "model/device_table.h"
+#include "model/user_lists.h"
 
 namespace tarvolis {
 namespace {
@@ -403,6 +403,15 @@ void ApplySshBannerRule(int32_t s, TextView banner) {
     entry = u"SSH: " + entry;
   }
   d.DeviceProbeNames[s] = MergeUniqueList(d.DeviceProbeNames[s], entry);
+}
+
+Text PortsAddedByFullScan(TextView full, TextView standard) {
+  if (full.empty() || StartsWith(full, u"Nessuna")) return {};
+  std::vector<Text> kept;
+  for (int32_t port : PortListPorts(full))
+    if (!PortListHas(standard, port)) kept.push_back(AsciiText(std::to_string(port).c_str()));
+  if (kept.empty()) return {};
+  return PortsSummary(Join(kept, u","));
 }
 
 }  // namespace tarvolis

@@ -4,7 +4,7 @@
 // allowed), or a text starting with "Nessuna" when none is open. A PortsSummary of a list holds
 // the same ports, each followed by its name in parentheses; both read alike.
 //
-// The slot rules refine an already registered slot s of the device table (core/device_table.h)
+// The slot rules refine an already registered slot s of the device table (model/device_table.h)
 // once its open ports are known. Every caller passes a slot below DeviceCount and holds
 // StatusMutex. Call orders:
 //   scan worker: Apple, 6100, Fire TV, 5000, HP, 8081 (Espressif), ZimaOS;
@@ -40,6 +40,9 @@ int32_t PortItemValue(TextView item);
 
 // The ports above 0 of a list (or summary) split at ",", in the order met, repeats kept.
 std::vector<int32_t> PortListPorts(TextView list);
+// The ports of the full-scan list that the standard list lacks, as a PortsSummary; empty when
+// there are none.
+Text PortsAddedByFullScan(TextView full, TextView standard);
 
 // True when some item of the list reads as port (port above 0). False for the empty list.
 bool PortListHas(TextView list, int32_t port);

@@ -4,15 +4,6 @@
 #include <cstdio>
 
 #include "base/text_keys.h"
-#include "core/device_cache.h"
-#include "core/device_keys.h"
-#include "core/key_files.h"
-#include "core/local_address.h"
-#include "core/mutexes.h"
-#include "core/shared_state.h"
-#include "core/sound_and_layout.h"
-#include "core/ui_assets.h"
-#include "core/user_lists.h"
 #include "identify/device_types.h"
 #include "identify/host_product_rules.h"
 #include "identify/model_banner_rules.h"
@@ -22,7 +13,13 @@
 #include "identify/phrases.h"
 #include "identify/port_rules.h"
 #include "identify/vendor_tables.h"
-#include "mail/alert_queue.h"
+#include "model/device_cache.h"
+#include "model/device_keys.h"
+#include "model/key_files.h"
+#include "model/local_address.h"
+#include "model/mutexes.h"
+#include "model/shared_state.h"
+#include "model/user_lists.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 
@@ -364,13 +361,12 @@ void InsertSlot(TDeviceInfo& info, const Text& key, Observation& obs, int32_t al
   }
 
   if (n < MaxDevices) RefreshObservedFlag(n);
-  MaybeQueueAlert(n);
+  NewDeviceHandlers().slotFilled(n);
   d.DeviceCount = n + 1;
 
   RegisterDevice(info, alive, neighbourState);
 
-  CheckLargeLayout();
-  QueueSound(g.AlertArmed.load() ? Assets().SoundNewDevice : Assets().SoundClick);
+  NewDeviceHandlers().deviceAdded();
 }
 
 }  // namespace
@@ -389,6 +385,11 @@ int32_t DistinctDevicesThisCycle() {
     if (s != kNoSlot && std::find(slots.begin(), slots.end(), s) == slots.end()) slots.push_back(s);
   }
   return static_cast<int32_t>(slots.size());
+}
+
+NewDeviceHooks& NewDeviceHandlers() {
+  static NewDeviceHooks* const hooks = new NewDeviceHooks();
+  return *hooks;
 }
 
 Text& PendingPhrases() {

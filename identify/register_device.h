@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/device_table.h"
+#include "model/device_table.h"
 
 namespace tarvolis {
 
@@ -23,6 +23,17 @@ int32_t DistinctDevicesThisCycle();
 
 // Phrases the host-name and product rules gather during one update (" | " list); StatusMutex.
 Text& PendingPhrases();
+
+// What registration tells the program above it when it adds a slot: set once at start-up,
+// before any worker runs (the alert queue, the layout check and the sound). Each runs with
+// StatusMutex held; both do nothing until set.
+struct NewDeviceHooks {
+  // The new slot is filled; DeviceCount does not count it yet.
+  void (*slotFilled)(int32_t slot) = [](int32_t) {};
+  // The slot is counted and registered.
+  void (*deviceAdded)() = [] {};
+};
+NewDeviceHooks& NewDeviceHandlers();
 
 // The device-limit warning text shown while DeviceLimitWarningUntil lies ahead.
 Text DeviceLimitWarningText();

@@ -8,8 +8,8 @@
 #include <ctime>
 #include <mutex>
 
-#include "core/installation_settings.h"
 #include "mail/smtp_tls.h"
+#include "model/installation_settings.h"
 
 namespace tarvolis::mail {
 

@@ -22,7 +22,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/installation_settings.h"
+#include "model/installation_settings.h"
 
 namespace tarvolis::mail {
 

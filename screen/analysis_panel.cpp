@@ -4,27 +4,27 @@
 #include <string>
 
 #include "base/text_keys.h"
-#include "core/device_cache.h"
-#include "core/device_keys.h"
-#include "core/device_table.h"
-#include "core/mutexes.h"
-#include "core/shared_state.h"
-#include "core/sound_and_layout.h"
-#include "core/ui_assets.h"
-#include "core/user_lists.h"
 #include "identify/code_icons.h"
 #include "identify/os_codes.h"
 #include "identify/port_rules.h"
 #include "identify/vendor_tables.h"
+#include "model/device_cache.h"
+#include "model/device_keys.h"
+#include "model/device_table.h"
+#include "model/mutexes.h"
+#include "model/panel_results.h"
+#include "model/slot_snapshot.h"
+#include "model/shared_state.h"
+#include "model/user_lists.h"
 #include "platform/draw.h"
 #include "platform/font.h"
 #include "platform/input.h"
+#include "platform/sound_queue.h"
 #include "platform/window.h"
-#include "probes/port_scan.h"
 #include "screen/dialogs.h"
 #include "screen/main_screen.h"
-#include "screen/panel_tasks.h"
-#include "screen/scan_log.h"
+#include "screen/requests.h"
+#include "screen/ui_assets.h"
 #include "screen/wrapped_text.h"
 
 namespace tarvolis {
@@ -104,24 +104,11 @@ double Field(double px, double y, TextView label, TextView value, Rgb valueColou
 Text Number(int64_t n) { return AsciiText(std::to_string(n).c_str()); }
 
 // What the frame needs of the slot and of the panel tasks, read in one locked step.
-struct FrameFacts {
+struct FrameFacts : SlotSnapshot {
   int32_t slot = -1;
-  int32_t type = 0;
-  Text mac;
-  Text hostNames;
-  Text model;
-  Text http;
   Text customName;
-  Text identifiedName;
-  int32_t osFinal = 0;
-  int32_t osAssigned = 0;
-  int32_t osScan = 0;
-  int32_t state = 0;
-  int32_t trusted = 0;
-  int32_t observed = 0;
   int32_t marked = 0;
   int32_t iconCode = 0;
-  Text probeNames;
   Text popupPorts;
   Text popupSsh;
   Text popup8081;
@@ -134,37 +121,15 @@ struct FrameFacts {
   Text icmpResult;
 };
 
-int32_t LowestSlotOfMac(TextView mac) {
-  DeviceTable& d = Devices();
-  const int32_t count = std::min<int32_t>(d.DeviceCount.load(), MaxDevices);
-  for (int32_t s = 0; s < count; ++s) {
-    if (d.DeviceMac[s] == mac) return s;
-  }
-  return -1;
-}
-
 FrameFacts ReadFacts(const PanelState& panel) {
   FrameFacts f;
   ScopedLock lock(Mutexes().StatusMutex);
   PanelTaskState& tasks = PanelTasks();
-  f.slot = LowestSlotOfMac(panel.PanelMac);
+  f.slot = SlotOfMac(panel.PanelMac);
   if (f.slot >= 0) {
-    const DeviceTable& d = Devices();
-    const int32_t s = f.slot;
-    f.type = d.DeviceType[s];
-    f.mac = d.DeviceMac[s];
-    f.hostNames = d.DeviceHostNames[s];
-    f.model = d.DeviceModel[s];
-    f.http = d.DeviceHttpServer[s];
+    TakeSlotSnapshot(f.slot, f);
     f.customName = CustomNameFor(f.mac, f.hostNames);
-    f.identifiedName = d.DeviceIdentifiedName[s];
-    f.osFinal = d.DeviceOsFinal[s];
-    f.osAssigned = d.DeviceOsAssigned[s];
-    f.osScan = d.DeviceOsScan[s];
-    f.state = d.DeviceState[s];
-    f.trusted = d.DeviceTrusted[s];
-    f.observed = d.DeviceObserved[s];
-    tasks.PanelProbeNames = d.DeviceProbeNames[s];
+    tasks.PanelProbeNames = f.probeNames;
     f.iconCode = IconOverrideOr(f.mac, f.hostNames, f.type);
   } else {
     f.osFinal = panel.PanelOsCode;
@@ -251,7 +216,7 @@ void NameButton(double px, double py, const FrameFacts& f) {
 void FullScanButton(double px, double py, int32_t progress, int32_t open) {
   PanelState& panel = Panel();
   const bool mine = FullScanIsMine(panel);
-  const bool otherRunning = PortScanRunning() != 0 && !mine;
+  const bool otherRunning = Requests().fullScanRunning() != 0 && !mine;
   const FullScanButtonLook look =
       FullScanButtonFor(otherRunning, mine, panel.FullScanState, progress, open);
   const bool on = Button(px + 18, py + 294, 158, 44, look.colour, look.hoverColour);
@@ -260,7 +225,7 @@ void FullScanButton(double px, double py, int32_t progress, int32_t open) {
   FittedCaption(look.second, px, look.secondX, py + 316, kButtonTextEnd, kWhite);
   if (look.action == FullScanButtonLook::kNone || !on || !TakeMouseHit()) return;
   if (look.action == FullScanButtonLook::kStop) {
-    PortScanStop();
+    Requests().fullScanStop();
   } else {
     StartPanelFullScan();
   }
@@ -306,7 +271,7 @@ void StimButton(double px, double py, const FrameFacts& f, const PanelState& pan
     task.ip = panel.PanelIp;
     task.generation = panel.PanelGeneration;
   }
-  StartDeviceStim(std::move(task));
+  Requests().startDeviceStim(std::move(task));
   QueueSound(Assets().SoundConfirm);
 }
 
@@ -330,7 +295,7 @@ void PingButton(double px, double py, const FrameFacts& f, const PanelState& pan
     tasks.IcmpTestIp = panel.PanelIp;
     tasks.IcmpTestResult.clear();
   }
-  if (StartIcmpTest(panel.PanelIp)) return;
+  if (Requests().startIcmpTest(panel.PanelIp)) return;
   tasks.IcmpTestBusy = 0;
   ScopedLock lock(Mutexes().StatusMutex);
   tasks.IcmpTestResult = u"Impossibile avviare ping";
@@ -402,7 +367,7 @@ void CloseButton(double px, double py) {
 
 int32_t PanelSlot() {
   ScopedLock lock(Mutexes().StatusMutex);
-  return LowestSlotOfMac(Panel().PanelMac);
+  return SlotOfMac(Panel().PanelMac);
 }
 
 Text PanelHostText(TextView host, TextView ip, TextView vendor, TextView mac) {
@@ -452,13 +417,13 @@ int32_t RefreshFullScan(int32_t slot, int32_t* openCount) {
   if (openCount) *openCount = 0;
   if (!FullScanIsMine(panel)) return 0;
   // Running is read first: once it reads 0, the count and the list read after it are final.
-  const bool running = PortScanRunning() != 0;
-  const int32_t open = PortScanOpenCount();
-  int32_t progress = PortScanProgress();
+  const bool running = Requests().fullScanRunning() != 0;
+  const int32_t open = Requests().fullScanOpenCount();
+  int32_t progress = Requests().fullScanProgress();
   const bool ended = panel.FullScanState == 1 && !running;
   if (open != panel.FullScanShownCount || ended) {
     std::string list(kOpenListBytes, '\0');
-    PortScanOpenList(list.data(), kOpenListBytes);
+    Requests().fullScanOpenList(list.data(), kOpenListBytes);
     panel.FullScanPorts = Trim(EngineText(list.data(), list.size()));
     panel.FullScanShownCount = open;
     if (slot >= 0) {
@@ -467,7 +432,7 @@ int32_t RefreshFullScan(int32_t slot, int32_t* openCount) {
       UpdateDeviceCacheEntry(slot);
     }
     if (ended) {
-      panel.FullScanState = PortScanAborted() ? 3 : 2;
+      panel.FullScanState = Requests().fullScanAborted() ? 3 : 2;
       progress = 1000;
     }
   }
@@ -478,7 +443,7 @@ int32_t RefreshFullScan(int32_t slot, int32_t* openCount) {
 void StartPanelFullScan() {
   PanelState& panel = Panel();
   const std::string ip = TextToBytes(panel.PanelIp);
-  if (PortScanStart(ip.c_str()) != 1) return;
+  if (Requests().fullScanStart(ip.c_str()) != 1) return;
   panel.FullScanState = 1;
   panel.FullScanShownCount = -1;
   panel.FullScanIp = panel.PanelIp;
@@ -488,28 +453,11 @@ void StartPanelFullScan() {
 void TogglePanelTrust(int32_t slot) {
   if (slot < 0 || slot >= MaxDevices) return;
   QueueSound(Assets().SoundToggle);
-  {
-    ScopedLock lock(Mutexes().StatusMutex);
-    uint8_t& trusted = Devices().DeviceTrusted[slot];
-    trusted = trusted == 1 ? 0 : 1;
-  }
-  SaveTrustList(slot);
+  ToggleTrust(slot);
 }
 
 void TogglePanelObservation(int32_t slot) {
-  if (slot < 0 || slot >= MaxDevices) return;
-  Text key;
-  int32_t flag = 0;
-  {
-    ScopedLock lock(Mutexes().StatusMutex);
-    DeviceTable& d = Devices();
-    key = DeviceKey(d.DeviceMac[slot], d.DeviceHostNames[slot]);
-    if (key.empty()) return;
-    flag = d.DeviceObserved[slot] ? 0 : 1;
-    d.DeviceObserved[slot] = static_cast<uint8_t>(flag);
-  }
-  SetObservation(key, flag);
-  QueueSound(Assets().SoundToggle);
+  if (ToggleObservation(slot)) QueueSound(Assets().SoundToggle);
 }
 
 namespace {
@@ -538,7 +486,7 @@ struct PanelTexts {
 PanelTexts ComposeTexts(const PanelState& panel, const FrameFacts& f) {
   const bool found = f.slot >= 0;
   return {PanelModelText(found, f.model, f.probeNames),
-          found && !f.http.empty() ? f.http : Text(u"Nessun banner HTTP Server"),
+          found && !f.httpServer.empty() ? f.httpServer : Text(u"Nessun banner HTTP Server"),
           PanelHostText(panel.PanelHost, panel.PanelIp, panel.PanelVendor, panel.PanelMac)};
 }
 
@@ -548,7 +496,7 @@ void DrawHeaderButtons(double px, double py, const FrameFacts& f, const PanelTex
   const bool onLog = Button(px + 738, py + 5, 104, 26, {35, 145, 70}, {45, 175, 85});
   SetFont(Assets().SmallFont);
   Caption(u"SALVA LOG DEVICE", px + 745, py + 13, kWhite);
-  if (onLog && TakeMouseHit()) WriteDeviceLog(f.slot, texts.host, texts.model);
+  if (onLog && TakeMouseHit()) Requests().writeDeviceLog(f.slot, texts.host, texts.model);
   NameButton(px, py, f);
   SetColour(55, 62, 72);
   DrawRect(px + 192, py + 45, 2, 408);

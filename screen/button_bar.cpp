@@ -3,24 +3,22 @@
 #include <cmath>
 #include <string>
 
-#include "core/alert_arming.h"
-#include "core/exit_program.h"
-#include "core/shared_state.h"
-#include "core/sound_and_layout.h"
-#include "core/ui_assets.h"
-#include "core/user_lists.h"
 #include "identify/register_device.h"
+#include "model/shared_state.h"
+#include "model/user_lists.h"
 #include "platform/draw.h"
 #include "platform/files.h"
 #include "platform/font.h"
 #include "platform/input.h"
 #include "platform/png_codec.h"
+#include "platform/sound_queue.h"
 #include "platform/window.h"
 #include "screen/analysis_panel.h"
 #include "screen/device_grid.h"
 #include "screen/dialogs.h"
 #include "screen/main_screen.h"
-#include "screen/scan_log.h"
+#include "screen/requests.h"
+#include "screen/ui_assets.h"
 
 namespace tarvolis {
 
@@ -92,7 +90,7 @@ void SaveLogButton() {
       SetBanner(u"Il salvataggio log puo' essere effettuato solo dal secondo ciclo in poi", true,
                 NowMs() + 4000);
     } else {
-      WriteScanLog(Shared().LastCycleSeconds.load(), Shared().CycleNumber.load());
+      Requests().writeScanLog(Shared().LastCycleSeconds.load(), Shared().CycleNumber.load());
       QueueSound(Assets().SoundConfirm);
     }
   }
@@ -139,7 +137,7 @@ void ExitButton() {
   const bool inside = PointerOnButton(kExit.x, kExit.right());
   if (Clicked(inside)) {
     QueueSound(Assets().SoundClick);
-    ExitProgram();
+    Requests().exitProgram();
   }
   DrawPlainButton(kExit, inside ? Rgb{200, 50, 50} : kDark, u"ESCI", 280);
 }
@@ -162,7 +160,7 @@ void PauseButton() {
 // ---- ALERT EMAIL ---------------------------------------------------------------------------------
 
 void AlertEmailButton() {
-  ArmAlerts();
+  Requests().armAlerts();
   const UiAssets& assets = Assets();
   const Text recipient = AlertRecipient();
   const bool validRecipient = IsValidEmail(recipient) != 0;
@@ -245,6 +243,15 @@ void UpdateDeviceLimitWarning() {
 }
 
 // ---- Layout --------------------------------------------------------------------------------------
+
+void CheckLargeLayout() {
+  SharedState& s = Shared();
+  if (Devices().DeviceCount.load() <= kLargeLayoutDeviceThreshold || s.LargeLayout.load()) return;
+  if (s.ScanRunning.load())
+    s.LargeLayoutRequest = true;
+  else
+    EnterLargeLayout();
+}
 
 void EnterLargeLayout() {
   SharedState& s = Shared();

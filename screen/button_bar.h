@@ -35,6 +35,13 @@ void UpdateStatusBanner();
 void DrawDeviceLimitWarning();
 void UpdateDeviceLimitWarning();
 
+// Devices above which the large layout is used.
+inline constexpr int32_t kLargeLayoutDeviceThreshold = 40;
+
+// Requests (while a scan runs) or performs the large layout when more than 40 devices are known.
+// On a scan worker it only sets LargeLayoutRequest, so the window changes on the main thread.
+void CheckLargeLayout();
+
 // Switches to the 1900 x 975 logical screen (and a 1900 x 975 or, with the 4K flag,
 // 3800 x 1950 window). Once set, the large layout stays for the run.
 void EnterLargeLayout();

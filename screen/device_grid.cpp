@@ -6,14 +6,16 @@
 #include <initializer_list>
 
 #include "base/text_keys.h"
-#include "core/mutexes.h"
-#include "core/shared_state.h"
-#include "core/user_lists.h"
 #include "identify/device_types.h"
+#include "identify/display_identity.h"
 #include "identify/model_rules.h"
 #include "identify/os_codes.h"
 #include "identify/phrases.h"
 #include "identify/vendor_tables.h"
+#include "model/mutexes.h"
+#include "model/shared_state.h"
+#include "model/slot_snapshot.h"
+#include "model/user_lists.h"
 
 namespace tarvolis {
 
@@ -64,32 +66,19 @@ Rgb CardColour(const CardColourFacts& facts, bool hovered) {
   return colour;
 }
 
-namespace {
-
-// Equality by memcmp: the character-by-character loop of the string comparison costs more, and
-// every frame compares the texts of every card.
-bool Same(TextView a, TextView b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
-}
-
-}  // namespace
-
 void TakeFrameCopy(FrameCopy& c) {
   static const Text kSecondNasDescription = u"NAS Synology DS225 (2 porte Ethernet)";
   static std::atomic<uint64_t> lastVersion{0};
-  DeviceTable& t = Devices();
   ScopedLock lock(Mutexes().StatusMutex);
-  const int32_t n = std::clamp<int32_t>(t.DeviceCount.load(), 0, MaxDevices);
+  const int32_t n = std::clamp<int32_t>(Devices().DeviceCount.load(), 0, MaxDevices);
   // Slots copied by an earlier frame but not occupied now (a fresh table in tests) go empty.
   for (int32_t i = n; i < c.count; ++i) {
-    c.state[i] = c.icon[i] = c.answered[i] = c.osAssigned[i] = c.osScan[i] = c.osFinal[i] = 0;
-    c.trusted[i] = c.observed[i] = c.marked[i] = 0;
+    c.slots[i] = SlotSnapshot{};
+    c.icon[i] = 0;
+    c.marked[i] = 0;
     c.textVersion[i] = 0;
-    for (Text* text : {&c.hostNames[i], &c.ip[i], &c.mac[i], &c.vendor[i], &c.description[i],
-                       &c.descriptionRaw[i], &c.firstSeen[i], &c.model[i], &c.httpServer[i],
-                       &c.dhcpClass[i], &c.probeNames[i], &c.customName[i],
-                       &c.identifiedName[i]})
-      text->clear();
+    c.description[i].clear();
+    c.customName[i].clear();
   }
   c.count = n;
   c.gatewaySlot = Shared().GatewaySlot.load();
@@ -97,45 +86,24 @@ void TakeFrameCopy(FrameCopy& c) {
   for (int32_t i = 0; i < n; ++i) {
     // Texts are compared before they are copied: at rest nothing changes, and the comparison
     // costs no more than the copy.
-    bool changed = false;
+    SlotSnapshot& s = c.slots[i];
+    bool changed = TakeSlotSnapshot(i, s);
     const auto take = [&changed](Text& to, const Text& from) {
-      if (!Same(to, from)) {
+      if (!SameText(to, from)) {
         to = from;
         changed = true;
       }
     };
-    c.state[i] = t.DeviceState[i];
-    c.trusted[i] = t.DeviceTrusted[i];
-    c.observed[i] = t.DeviceObserved[i];
-    c.answered[i] = t.DeviceAnswered[i];
-    take(c.hostNames[i], t.DeviceHostNames[i]);
-    take(c.ip[i], t.DeviceIp[i]);
-    take(c.mac[i], t.DeviceMac[i]);
-    take(c.vendor[i], t.DeviceVendor[i]);
-    take(c.descriptionRaw[i], t.DeviceDescriptionShown[i]);
-    take(c.firstSeen[i], t.DeviceFirstSeen[i]);
-    take(c.model[i], t.DeviceModel[i]);
-    take(c.httpServer[i], t.DeviceHttpServer[i]);
-    take(c.dhcpClass[i], t.DeviceDhcpClass[i]);
-    take(c.probeNames[i], t.DeviceProbeNames[i]);
-    take(c.identifiedName[i], t.DeviceIdentifiedName[i]);
-    c.osAssigned[i] = t.DeviceOsAssigned[i];
-    c.osScan[i] = t.DeviceOsScan[i];
-    c.osFinal[i] = t.DeviceOsFinal[i];
-    c.marked[i] = IsMarkedIp(c.ip[i]) != 0 ? 1 : 0;
+    c.marked[i] = IsMarkedIp(s.ip) != 0 ? 1 : 0;
 
     // The icon the user chose wins over the type these adjustments give.
-    int32_t iconType = t.DeviceType[i];
+    int32_t iconType = s.type;
     const bool secondNasPort = IsSecondNasPort(i) != 0;
     if (secondNasPort) iconType = kTypeNas;
-    take(c.description[i], secondNasPort ? kSecondNasDescription : c.descriptionRaw[i]);
-    if (t.DeviceType[i] <= 19 && Contains(Upper(c.probeNames[i]), u"UBUNTU")) {
-      t.DeviceType[i] = kTypePc;
-      iconType = kTypePc;
-    }
-    c.icon[i] = IconOverrideOr(c.mac[i], c.hostNames[i], iconType);
-    take(c.customName[i], CustomNameFor(c.mac[i], c.hostNames[i]));
-    t.DeviceCustomName[i] = c.customName[i];
+    take(c.description[i], secondNasPort ? kSecondNasDescription : s.descriptionShown);
+    if (ApplyUbuntuPcRule(i)) iconType = s.type = kTypePc;
+    c.icon[i] = IconOverrideOr(s.mac, s.hostNames, iconType);
+    take(c.customName[i], RefreshCustomName(i));
     if (changed || c.textVersion[i] == 0) c.textVersion[i] = ++lastVersion;
   }
 }
@@ -199,18 +167,18 @@ const CardTexts& CardTextsOf(int32_t slot, const FrameCopy& c) {
   // the comparison.
   const CardTextInputs& last = k.in;
   const uint64_t version = c.textVersion[slot];
-  if (k.valid && last.isGateway == (slot == c.gatewaySlot) && Same(last.gatewayHostNames, c.gatewayHostNames) &&
+  if (k.valid && last.isGateway == (slot == c.gatewaySlot) && SameText(last.gatewayHostNames, c.gatewayHostNames) &&
       ((version != 0 && k.version == version) ||
-       (Same(last.ip, c.ip[slot]) && Same(last.mac, c.mac[slot]) && Same(last.hostNames, c.hostNames[slot]) &&
-        Same(last.vendor, c.vendor[slot]) && Same(last.probeNames, c.probeNames[slot]) &&
-        Same(last.dhcpClass, c.dhcpClass[slot]) && Same(last.httpServer, c.httpServer[slot])))) {
+       (SameText(last.ip, c.slots[slot].ip) && SameText(last.mac, c.slots[slot].mac) && SameText(last.hostNames, c.slots[slot].hostNames) &&
+        SameText(last.vendor, c.slots[slot].vendor) && SameText(last.probeNames, c.slots[slot].probeNames) &&
+        SameText(last.dhcpClass, c.slots[slot].dhcpClass) && SameText(last.httpServer, c.slots[slot].httpServer)))) {
     k.version = version;
     return k.texts;
   }
   k.valid = true;
   k.version = version;
-  k.in = CardTextInputs{c.hostNames[slot],  c.ip[slot],         c.vendor[slot],     c.mac[slot],
-                        c.probeNames[slot], c.dhcpClass[slot], c.httpServer[slot], c.gatewayHostNames,
+  k.in = CardTextInputs{c.slots[slot].hostNames,  c.slots[slot].ip,         c.slots[slot].vendor,     c.slots[slot].mac,
+                        c.slots[slot].probeNames, c.slots[slot].dhcpClass, c.slots[slot].httpServer, c.gatewayHostNames,
                         slot == c.gatewaySlot};
   const CardTextInputs& i = k.in;
   k.texts.cardHost = CardHost(i.hostNames, i.ip);
@@ -222,7 +190,7 @@ const CardTexts& CardTextsOf(int32_t slot, const FrameCopy& c) {
 
 const Text& CleanNameOf(int32_t slot, TextView name) {
   CardTextCache& k = TextCache()[slot];
-  if (!k.nameValid || !Same(k.nameSource, name)) {
+  if (!k.nameValid || !SameText(k.nameSource, name)) {
     k.nameValid = true;
     k.nameSource = Text(name);
     k.cleanName = CleanModelText(name);
@@ -246,106 +214,33 @@ Text PendingDots(int32_t phase) {
   }
 }
 
-namespace {
-
-bool HasAny(TextView text, std::initializer_list<TextView> words) {
-  for (TextView word : words)
-    if (Contains(text, word)) return true;
-  return false;
-}
-
-Text FirstNonEmpty(std::initializer_list<Text> texts) {
-  for (const Text& text : texts)
-    if (!text.empty()) return text;
-  return {};
-}
-
-}  // namespace
-
-IdentityResult ComputeDisplayIdentity(const IdentityInputs& in) {
-  const Text host = Upper(in.cardHost);
-  const Text vendor = Upper(in.vendor);
-  const bool amazon = Contains(vendor, u"AMAZON");
-
-  int32_t base = OsFromDhcpName(in.dhcpClass);
-  if (base == 0 || (base == 6 && in.osAssigned >= 19 && in.osAssigned <= 23)) base = in.osAssigned;
-
-  int32_t guess = base;
-  if (HasAny(host, {u"IPHONE", u"IPAD"}))
-    guess = 5;
-  else if (HasAny(host, {u"MACBOOK", u"IMAC", u"MAC MINI", u"MACMINI"}))
-    guess = 7;
-  else if (HasAny(host, {u"CHROMEBOOK", u"CHROMEOS"}))
-    guess = 4;
-  else if (amazon && HasAny(host, {u"FIRETV", u"FIRE TV", u"FIREOS", u"FIRE OS"}))
-    guess = 13;
-  else if (Contains(host, u"WEBOS"))
-    guess = 8;
-  else if (Contains(host, u"ANDROID"))
-    guess = 1;
-  else if (base == 0 && Contains(Upper(in.description), u"SMARTPHONE"))
-    guess = 1;
-  guess = MergeOsCode(guess, OsFromModel(in.probeNames, guess));
-
-  IdentityResult out;
-  out.osAssigned = in.osAssigned;
-  out.osScan = in.osScan;
-  if (guess == 13) {
-    if (amazon) {
-      out.osAssigned = MergeOsCode(out.osAssigned, 13);
-    } else {
-      // Fire OS from a model text on a device that is not Amazon's: plain Android.
-      const int32_t code = Contains(host, u"ANDROID") ? 1 : 2;
-      out.osAssigned = out.osScan = code;
-    }
-  } else if (guess != 0) {
-    out.osAssigned = MergeOsCode(out.osAssigned, guess);
-  }
-  out.osFinal = PreferDistroOs(out.osAssigned, out.osScan);
-
-  const bool android = Contains(Upper(in.model), u"ANDROID") || Contains(Upper(in.cardHostText), u"ANDROID");
-  const Text extra = android && in.description.size() <= 3 ? Text(u"Smartphone") : Text();
-  Text name = Trim(in.description + u" " + extra);
-  const Text google = FirstNonEmpty({GoogleModelName(in.model), GoogleModelName(in.dhcpClass),
-                                     GoogleModelName(in.httpServer)});
-  if (!google.empty()) name = AppendPhrase(name, google);
-  const Text androidRelease = AndroidFromDhcpClass(in.dhcpClass);
-  if (!androidRelease.empty()) name = AppendPhrase(name, androidRelease);
-  const Text apple = AppleModelName(in.model);
-  if (!apple.empty()) name = JoinDescription(name, apple, kPhraseSeparator);
-  const Text macos = FirstNonEmpty({MacOsFromText(in.probeNames), MacOsFromText(in.model), MacOsFromText(in.hostNames)});
-  if (!macos.empty()) name = AppendPhrase(name, macos);
-  out.identifiedName = CleanModelText(name);
-  return out;
-}
-
 void RefreshDisplayIdentity(int32_t slot, FrameCopy& c, TextView cardHost, TextView cardHostText) {
   if (slot < 0 || slot >= c.count) return;
   CardTextCache& k = TextCache()[slot];
   const IdentityInputs& last = k.identityIn;
   // Compared in place, as the card texts are.
   const uint64_t version = c.textVersion[slot];
-  const bool same = k.identityValid && last.osAssigned == c.osAssigned[slot] && last.osScan == c.osScan[slot] &&
-                    Same(last.cardHost, cardHost) && Same(last.cardHostText, cardHostText) &&
+  const bool same = k.identityValid && last.osAssigned == c.slots[slot].osAssigned && last.osScan == c.slots[slot].osScan &&
+                    SameText(last.cardHost, cardHost) && SameText(last.cardHostText, cardHostText) &&
                     ((version != 0 && k.identityVersion == version) ||
-                     (Same(last.hostNames, c.hostNames[slot]) && Same(last.vendor, c.vendor[slot]) &&
-                      Same(last.description, c.description[slot]) && Same(last.dhcpClass, c.dhcpClass[slot]) &&
-                      Same(last.probeNames, c.probeNames[slot]) && Same(last.model, c.model[slot]) &&
-                      Same(last.httpServer, c.httpServer[slot])));
+                     (SameText(last.hostNames, c.slots[slot].hostNames) && SameText(last.vendor, c.slots[slot].vendor) &&
+                      SameText(last.description, c.description[slot]) && SameText(last.dhcpClass, c.slots[slot].dhcpClass) &&
+                      SameText(last.probeNames, c.slots[slot].probeNames) && SameText(last.model, c.slots[slot].model) &&
+                      SameText(last.httpServer, c.slots[slot].httpServer)));
   k.identityVersion = version;
   if (!same) {
     IdentityInputs in;
     in.cardHost = Text(cardHost);
     in.cardHostText = Text(cardHostText);
-    in.hostNames = c.hostNames[slot];
-    in.vendor = c.vendor[slot];
+    in.hostNames = c.slots[slot].hostNames;
+    in.vendor = c.slots[slot].vendor;
     in.description = c.description[slot];
-    in.dhcpClass = c.dhcpClass[slot];
-    in.probeNames = c.probeNames[slot];
-    in.model = c.model[slot];
-    in.httpServer = c.httpServer[slot];
-    in.osAssigned = c.osAssigned[slot];
-    in.osScan = c.osScan[slot];
+    in.dhcpClass = c.slots[slot].dhcpClass;
+    in.probeNames = c.slots[slot].probeNames;
+    in.model = c.slots[slot].model;
+    in.httpServer = c.slots[slot].httpServer;
+    in.osAssigned = c.slots[slot].osAssigned;
+    in.osScan = c.slots[slot].osScan;
     k.identityOut = ComputeDisplayIdentity(in);
     k.identityIn = std::move(in);
     k.identityValid = true;
@@ -353,31 +248,27 @@ void RefreshDisplayIdentity(int32_t slot, FrameCopy& c, TextView cardHost, TextV
   const IdentityInputs& used = k.identityIn;
   const IdentityResult& r = k.identityOut;
 
-  const bool unchanged = r.osAssigned == c.osAssigned[slot] && r.osScan == c.osScan[slot] &&
-                         r.osFinal == c.osFinal[slot] && Same(r.identifiedName, c.identifiedName[slot]);
-  c.osAssigned[slot] = r.osAssigned;
-  c.osScan[slot] = r.osScan;
-  c.osFinal[slot] = r.osFinal;
+  const bool unchanged = r.osAssigned == c.slots[slot].osAssigned && r.osScan == c.slots[slot].osScan &&
+                         r.osFinal == c.slots[slot].osFinal && SameText(r.identifiedName, c.slots[slot].identifiedName);
+  c.slots[slot].osAssigned = r.osAssigned;
+  c.slots[slot].osScan = r.osScan;
+  c.slots[slot].osFinal = r.osFinal;
   if (unchanged) return;
-  c.identifiedName[slot] = r.identifiedName;
+  c.slots[slot].identifiedName = r.identifiedName;
 
-  DeviceTable& t = Devices();
-  ScopedLock lock(Mutexes().StatusMutex);
-  // Write back only onto the values the result came from: a worker may have updated the slot
-  // since the copy, and its newer facts must not be overwritten by a stale result.
-  const bool sameSlot = slot < t.DeviceCount.load() && t.DeviceMac[slot] == c.mac[slot] &&
-                        t.DeviceIp[slot] == c.ip[slot] && t.DeviceHostNames[slot] == c.hostNames[slot] &&
-                        t.DeviceVendor[slot] == c.vendor[slot] &&
-                        t.DeviceDescriptionShown[slot] == c.descriptionRaw[slot] &&
-                        t.DeviceDhcpClass[slot] == c.dhcpClass[slot] &&
-                        t.DeviceProbeNames[slot] == c.probeNames[slot] && t.DeviceModel[slot] == c.model[slot] &&
-                        t.DeviceHttpServer[slot] == c.httpServer[slot] &&
-                        t.DeviceOsAssigned[slot] == used.osAssigned && t.DeviceOsScan[slot] == used.osScan;
-  if (!sameSlot) return;
-  t.DeviceOsAssigned[slot] = r.osAssigned;
-  t.DeviceOsScan[slot] = r.osScan;
-  t.DeviceOsFinal[slot] = r.osFinal;
-  t.DeviceIdentifiedName[slot] = r.identifiedName;
+  IdentityOrigin from;
+  from.mac = c.slots[slot].mac;
+  from.ip = c.slots[slot].ip;
+  from.hostNames = c.slots[slot].hostNames;
+  from.vendor = c.slots[slot].vendor;
+  from.descriptionShown = c.slots[slot].descriptionShown;
+  from.dhcpClass = c.slots[slot].dhcpClass;
+  from.probeNames = c.slots[slot].probeNames;
+  from.model = c.slots[slot].model;
+  from.httpServer = c.slots[slot].httpServer;
+  from.osAssigned = used.osAssigned;
+  from.osScan = used.osScan;
+  WriteBackDisplayIdentity(slot, from, r);
 }
 
 }  // namespace tarvolis

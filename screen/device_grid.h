@@ -6,7 +6,9 @@
 #include <cstdint>
 
 #include "base/text.h"
-#include "core/device_table.h"
+#include "identify/display_identity.h"
+#include "model/device_table.h"
+#include "model/slot_snapshot.h"
 
 namespace tarvolis {
 
@@ -71,28 +73,11 @@ struct FrameCopy {
   int32_t count = 0;
   int32_t gatewaySlot = 0;
   Text gatewayHostNames;
-  Column<int32_t> state{};
-  Column<int32_t> icon{};  // icon override, else DeviceType
-  Column<uint8_t> trusted{};
-  Column<uint8_t> observed{};
+  Column<SlotSnapshot> slots;  // the table's slots as copied
+  Column<int32_t> icon{};      // icon override, else DeviceType
   Column<uint8_t> marked{};
-  Column<int32_t> answered{};
-  Column<Text> hostNames;
-  Column<Text> ip;
-  Column<Text> mac;
-  Column<Text> vendor;
-  Column<Text> description;     // as shown on the card
-  Column<Text> descriptionRaw;  // DeviceDescriptionShown as copied, for the write-back check
-  Column<Text> firstSeen;
-  Column<Text> model;
-  Column<Text> httpServer;
-  Column<Text> dhcpClass;
-  Column<Text> probeNames;
+  Column<Text> description;  // as shown on the card
   Column<Text> customName;
-  Column<Text> identifiedName;
-  Column<int32_t> osAssigned{};
-  Column<int32_t> osScan{};
-  Column<int32_t> osFinal{};
   // Changes whenever TakeFrameCopy finds one of the slot's texts changed (a value no other copy
   // or slot gets), so the caches of the card texts can skip comparing them. 0 = not known: a copy
   // changed by other means than TakeFrameCopy must set it to 0.
@@ -130,31 +115,6 @@ const Text& CleanNameOf(int32_t slot, TextView name);
 Text PendingDots(int32_t phase);
 
 // ---- Display identity ---------------------------------------------------------------------------
-
-struct IdentityInputs {
-  Text cardHost;
-  Text cardHostText;
-  Text hostNames;
-  Text vendor;
-  Text description;
-  Text dhcpClass;
-  Text probeNames;
-  Text model;
-  Text httpServer;
-  int32_t osAssigned = 0;
-  int32_t osScan = 0;
-  bool operator==(const IdentityInputs&) const = default;
-};
-
-struct IdentityResult {
-  int32_t osAssigned = 0;
-  int32_t osScan = 0;
-  int32_t osFinal = 0;
-  Text identifiedName;
-};
-
-// Operating-system codes and identified name of a card, worked out from its texts.
-IdentityResult ComputeDisplayIdentity(const IdentityInputs& in);
 
 // Runs ComputeDisplayIdentity for an occupied slot of the copy (reusing the slot's last result
 // while its inputs are unchanged) and writes the result into the copy and, under StatusMutex,

@@ -5,18 +5,19 @@
 #include <string>
 
 #include "base/text_keys.h"
-#include "core/device_table.h"
-#include "core/mutexes.h"
-#include "core/shared_state.h"
-#include "core/sound_and_layout.h"
-#include "core/ui_assets.h"
-#include "core/user_lists.h"
 #include "identify/code_icons.h"
+#include "model/device_table.h"
+#include "model/mutexes.h"
+#include "model/shared_state.h"
+#include "model/slot_snapshot.h"
+#include "model/user_lists.h"
 #include "platform/clock.h"
 #include "platform/font.h"
 #include "platform/input.h"
+#include "platform/sound_queue.h"
 #include "screen/button_bar.h"
 #include "screen/main_screen.h"
+#include "screen/ui_assets.h"
 
 namespace tarvolis {
 
@@ -181,16 +182,7 @@ void EditDeviceNameDialog() {
   DialogState& d = Dialogs();
   if (Cancelled(d.NameDialogOpen, d.NameDialogText, d.NameDialogOriginal)) return;
   if (KeyHit(kKeyEnter) > 0) {
-    {
-      ScopedLock lock(Mutexes().StatusMutex);
-      DeviceTable& devices = Devices();
-      const int32_t slot = d.NameDialogSlot;
-      if (slot >= 0 && slot < devices.DeviceCount.load() && slot < MaxDevices) {
-        const size_t s = static_cast<size_t>(slot);
-        SetDeviceName(devices.DeviceMac[s], devices.DeviceHostNames[s], d.NameDialogText);
-        devices.DeviceCustomName[s] = Trim(d.NameDialogText);
-      }
-    }
+    SetSlotCustomName(d.NameDialogSlot, d.NameDialogText);
     // A slot that is no longer valid saves nothing; the dialog closes all the same.
     d.NameDialogOpen = 0;
     SetBanner(u"Nome dispositivo salvato", false, NowMs() + 2500);
@@ -275,18 +267,12 @@ void IconChooserDialog(int32_t slot, double mouseX, double mouseY) {
   SetColour(255, 255, 255);
   DrawText(u"SCEGLI ICONA DISPOSITIVO", x0 + 12, y0 + 8);
 
-  Text mac;
-  Text hostNames;
-  int32_t type = 0;
+  SlotSnapshot device;
   {
     ScopedLock lock(Mutexes().StatusMutex);
-    const DeviceTable& devices = Devices();
-    const size_t s = static_cast<size_t>(slot);
-    mac = devices.DeviceMac[s];
-    hostNames = devices.DeviceHostNames[s];
-    type = devices.DeviceType[s];
+    device = SnapshotOfSlot(slot);
   }
-  const int32_t current = IconOverrideOr(mac, hostNames, type);
+  const int32_t current = IconOverrideOr(device.mac, device.hostNames, device.type);
 
   for (int32_t k = 0; k < cells; ++k) {
     const int32_t x = x0 + 12 + kCellW * (k % kIconColumns);
@@ -310,7 +296,7 @@ void IconChooserDialog(int32_t slot, double mouseX, double mouseY) {
     SetColour(255, 255, 255);
     DrawImage(icon, x + (kCellW - ImageWidth(icon)) / 2, y + (kCellH - ImageHeight(icon)) / 2);
     if (over && TakeMouseHit()) {
-      SetIconOverride(mac, hostNames, code);
+      SetIconOverride(device.mac, device.hostNames, code);
       CloseChooserWithBanner(u"Icona manuale salvata per il dispositivo");
       SetFont(assets.MainFont);
       return;
@@ -337,7 +323,7 @@ void IconChooserDialog(int32_t slot, double mouseX, double mouseY) {
   DrawText(u"ANNULLA", x0 + 566, b + 17);
 
   if (overRestore && TakeMouseHit()) {
-    RemoveIconOverride(mac, hostNames);
+    RemoveIconOverride(device.mac, device.hostNames);
     CloseChooserWithBanner(u"Ripristinata l'icona automatica");
   } else if (overCancel && TakeMouseHit()) {
     d.IconChooserOpen = 0;

@@ -6,24 +6,25 @@
 #include <random>
 
 #include "base/text_keys.h"
-#include "core/mutexes.h"
-#include "core/shared_state.h"
-#include "core/sound_and_layout.h"
-#include "core/ui_assets.h"
-#include "core/user_lists.h"
 #include "identify/code_icons.h"
 #include "identify/os_codes.h"
 #include "identify/phrases.h"
+#include "model/mutexes.h"
+#include "model/panel_results.h"
+#include "model/shared_state.h"
+#include "model/user_lists.h"
 #include "platform/clock.h"
 #include "platform/draw.h"
 #include "platform/font.h"
 #include "platform/input.h"
+#include "platform/sound_queue.h"
 #include "platform/window.h"
 #include "screen/analysis_panel.h"
 #include "screen/button_bar.h"
 #include "screen/device_grid.h"
 #include "screen/dialogs.h"
-#include "screen/panel_tasks.h"
+#include "screen/requests.h"
+#include "screen/ui_assets.h"
 
 namespace tarvolis {
 
@@ -170,7 +171,7 @@ void DrawCard(const CardFrame& card, FrameCopy& copy, const GridLayout& layout) 
 
   // Texts.
   SetFont(assets.MainFont);
-  const bool notSeen = copy.state[i] == kDeviceNotSeen;
+  const bool notSeen = copy.slots[i].state == kDeviceNotSeen;
   // The cards of the last column reach past the screen (a hovered one by 100 units): their
   // texts keep to the part that shows.
   const double vw = std::min(w, LogicalWidth() - x);
@@ -179,7 +180,7 @@ void DrawCard(const CardFrame& card, FrameCopy& copy, const GridLayout& layout) 
   const Rgb lineColour = notSeen ? Rgb{120, 120, 120} : Rgb{230, 230, 230};
 
   // Views into the slot's cached texts: nothing is copied for a card each frame.
-  TextView name = CleanNameOf(i, copy.customName[i].empty() ? TextView(copy.identifiedName[i])
+  TextView name = CleanNameOf(i, copy.customName[i].empty() ? TextView(copy.slots[i].identifiedName)
                                                             : TextView(copy.customName[i]));
   if (!card.hovered) name = Cut(name, kNormalCardNameLimit);
   Colour(notSeen ? Rgb{150, 150, 150} : Rgb{255, 255, 255});
@@ -197,7 +198,7 @@ void DrawCard(const CardFrame& card, FrameCopy& copy, const GridLayout& layout) 
   DrawTextFitted(hostLine, tx, y + 17, available);
 
   Colour(lineColour);
-  DrawTextFitted(copy.vendor[i], tx, y + 29, available);
+  DrawTextFitted(copy.slots[i].vendor, tx, y + 29, available);
 
   bool serviceCut = false;
   Colour(card.hovered ? Rgb{255, 255, 255} : lineColour);
@@ -227,7 +228,7 @@ void DrawCard(const CardFrame& card, FrameCopy& copy, const GridLayout& layout) 
       DrawImage(TypeIcon(copy.icon[i]), x + 1, y + 2);
     }
     SetScale(1, 1);
-    const int32_t os = copy.osFinal[i];
+    const int32_t os = copy.slots[i].osFinal;
     if (os > 0 && os < static_cast<int32_t>(OsIcons.size())) {
       if (card.hovered) {
         SetScale(1.1, 1.1);
@@ -237,7 +238,7 @@ void DrawCard(const CardFrame& card, FrameCopy& copy, const GridLayout& layout) 
       }
       SetScale(1, 1);
     }
-    if (!copy.trusted[i]) {
+    if (!copy.slots[i].trusted) {
       if (ms.AnimPhase % 2 == 0) {
         static std::mt19937 random{std::random_device{}()};
         SetColour(std::uniform_int_distribution<int>(1, 150)(random), 80, 80);
@@ -251,19 +252,19 @@ void DrawCard(const CardFrame& card, FrameCopy& copy, const GridLayout& layout) 
   SetFont(assets.SmallFont);
   if (!card.hovered) {
     SetColour(180, 180, 220);
-    DrawText(copy.ip[i], x + 51, y + 55);
+    DrawText(copy.slots[i].ip, x + 51, y + 55);
     const double seenLeft = x + layout.cardW - 36;
-    const double macLeft = x + layout.macCentre - 0.4 * TextWidth(copy.mac[i]);
-    DrawTextFitted(copy.mac[i], macLeft, y + 57, seenLeft - kTextGap - macLeft, 0.8);
-    DrawTextFitted(copy.firstSeen[i], seenLeft, y + 57, x + vw - seenLeft, 0.8);
+    const double macLeft = x + layout.macCentre - 0.4 * TextWidth(copy.slots[i].mac);
+    DrawTextFitted(copy.slots[i].mac, macLeft, y + 57, seenLeft - kTextGap - macLeft, 0.8);
+    DrawTextFitted(copy.slots[i].firstSeen, seenLeft, y + 57, x + vw - seenLeft, 0.8);
   } else {
-    DrawHoveredBottomRow(x, y, vw, copy.ip[i], copy.mac[i], copy.firstSeen[i],
-                         OsName(copy.osFinal[i]));
+    DrawHoveredBottomRow(x, y, vw, copy.slots[i].ip, copy.slots[i].mac, copy.slots[i].firstSeen,
+                         OsName(copy.slots[i].osFinal));
   }
   SetFont(assets.MainFont);
 
   // Pending mark.
-  if (card.occupied && copy.answered[i] == 0) {
+  if (card.occupied && copy.slots[i].answered == 0) {
     SetColour(255, 255, 255);
     DrawImage(assets.PendingMarkImage, x + vw - 21, y + 2);
     SetFont(assets.SmallFont);
@@ -283,11 +284,11 @@ void OpenPanelFor(int32_t slot, const FrameCopy& copy) {
     ScopedLock lock(Mutexes().StatusMutex);
     RefreshObservedFlag(slot);
     panel.PanelOpen = 1;
-    panel.PanelIp = copy.ip[slot];
-    panel.PanelHost = copy.hostNames[slot];
-    panel.PanelVendor = copy.vendor[slot];
-    panel.PanelMac = copy.mac[slot];
-    panel.PanelOsCode = copy.osFinal[slot];
+    panel.PanelIp = copy.slots[slot].ip;
+    panel.PanelHost = copy.slots[slot].hostNames;
+    panel.PanelVendor = copy.slots[slot].vendor;
+    panel.PanelMac = copy.slots[slot].mac;
+    panel.PanelOsCode = copy.slots[slot].osFinal;
     PanelTaskState& tasks = PanelTasks();
     tasks.PopupHttpText.clear();
     tasks.Popup8081Text.clear();
@@ -299,7 +300,7 @@ void OpenPanelFor(int32_t slot, const FrameCopy& copy) {
   }
   // An Escape pressed before the panel opened must not close it in this frame's hand-over.
   KeyHit(kKeyEscape);
-  StartPopupScan(std::move(task));
+  Requests().startPopupScan(std::move(task));
 }
 
 // The frame around the hovered card, over every card.
@@ -361,10 +362,10 @@ void DrawMainScreen() {
     card.h = card.hovered ? kHoverCardH : kCardH;
     CardColourFacts facts;
     facts.occupied = card.occupied;
-    facts.state = copy.state[slot];
-    facts.answered = copy.answered[slot];
+    facts.state = copy.slots[slot].state;
+    facts.answered = copy.slots[slot].answered;
     facts.marked = copy.marked[slot] != 0;
-    facts.observed = copy.observed[slot] != 0;
+    facts.observed = copy.slots[slot].observed != 0;
     card.colour = CardColour(facts, card.hovered);
     DrawCard(card, copy, layout);
     if (card.hovered) {

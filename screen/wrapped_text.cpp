@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "base/port_lists.h"
 #include "base/text_keys.h"
 #include "identify/port_rules.h"
 #include "platform/draw.h"
 #include "platform/font.h"
-#include "probes/port_scan.h"
 
 namespace tarvolis {
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "app/panel_tasks.h"
 #include "base/text_keys.h"
-#include "screen/panel_tasks.h"
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

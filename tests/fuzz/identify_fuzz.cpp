@@ -8,11 +8,11 @@
 #include <string>
 
 #include "base/text_keys.h"
-#include "core/device_table.h"
-#include "core/mutexes.h"
 #include "identify/model_banner_rules.h"
 #include "identify/model_rules.h"
 #include "identify/port_rules.h"
+#include "model/device_table.h"
+#include "model/mutexes.h"
 #include "tests/fuzz/fuzz_support.h"
 
 using namespace tarvolis;

@@ -8,15 +8,15 @@
 #include <filesystem>
 #include <string>
 
-#include "core/device_cache.h"
-#include "core/device_table.h"
-#include "core/host_caches.h"
-#include "core/key_files.h"
-#include "core/user_lists.h"
-#include "core/mutexes.h"
-#include "core/shared_state.h"
-#include "identify/register_device.h"
 #include "base/text.h"
+#include "identify/register_device.h"
+#include "model/device_cache.h"
+#include "model/device_table.h"
+#include "model/host_caches.h"
+#include "model/key_files.h"
+#include "model/mutexes.h"
+#include "model/shared_state.h"
+#include "model/user_lists.h"
 #include "platform/clock.h"
 
 namespace tarvolis {

@@ -1,6 +1,6 @@
 #include "identify/os_codes.h"
 
-#include "core/device_table.h"
+#include "model/device_table.h"
 
 #include <gtest/gtest.h>
 

@@ -9,11 +9,11 @@
 #include <string>
 
 #include "base/text.h"
-#include "core/device_table.h"
-#include "core/mutexes.h"
-#include "core/shared_state.h"
 #include "identify/phrases.h"
 #include "identify/port_rules.h"
+#include "model/device_table.h"
+#include "model/mutexes.h"
+#include "model/shared_state.h"
 #include "probes/port_scan.h"
 #include "tests/support/temp_folder.h"
 

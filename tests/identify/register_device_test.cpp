@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <string>
 
-#include "core/key_files.h"
-#include "core/mutexes.h"
-#include "core/user_lists.h"
-#include "core/shared_state.h"
+#include "model/key_files.h"
+#include "model/mutexes.h"
+#include "model/shared_state.h"
+#include "model/user_lists.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 

@@ -2,7 +2,7 @@
 // /24, only on a "192." network; for packed addresses and for texts.
 #include <gtest/gtest.h>
 
-#include "core/local_address.h"
+#include "model/local_address.h"
 #include "probes/net_socket.h"
 
 namespace tarvolis {

@@ -8,11 +8,11 @@
 #include <cstring>
 #include <string>
 
+#include "app/model_server_probes.h"
+#include "model/shared_state.h"
 #include "probes/engine_core.h"
 #include "probes/net_socket.h"
 #include "probes/service_probes.h"
-#include "core/shared_state.h"
-#include "screen/model_server_probes.h"
 #include "tests/support/lab_guard.h"
 
 namespace tarvolis {

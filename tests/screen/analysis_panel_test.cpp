@@ -4,16 +4,16 @@
 
 #include <string>
 
-#include "core/device_table.h"
-#include "core/shared_state.h"
+#include "app/panel_tasks.h"
 #include "identify/code_icons.h"
-#include "core/user_lists.h"
+#include "model/device_table.h"
+#include "model/shared_state.h"
+#include "model/user_lists.h"
 #include "platform/files.h"
 #include "platform/input.h"
 #include "probes/port_scan.h"
 #include "screen/dialogs.h"
 #include "screen/main_screen.h"
-#include "screen/panel_tasks.h"
 #include "tests/support/temp_folder.h"
 
 namespace tarvolis {

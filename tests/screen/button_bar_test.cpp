@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "core/alert_arming.h"
-#include "core/shared_state.h"
-#include "core/user_lists.h"
+#include "app/alert_arming.h"
+#include "app/scan_log.h"
+#include "model/shared_state.h"
+#include "model/user_lists.h"
 #include "platform/clock.h"
 #include "platform/files.h"
-#include "tests/support/temp_folder.h"
 #include "platform/input.h"
 #include "screen/analysis_panel.h"
 #include "screen/dialogs.h"
 #include "screen/main_screen.h"
-#include "screen/scan_log.h"
+#include "tests/support/temp_folder.h"
 
 namespace tarvolis {
 namespace {

@@ -6,10 +6,10 @@
 
 #include <filesystem>
 
-#include "core/mutexes.h"
-#include "core/shared_state.h"
-#include "core/user_lists.h"
-#include "screen/test_fixture.h"
+#include "app/test_fixture.h"
+#include "model/mutexes.h"
+#include "model/shared_state.h"
+#include "model/user_lists.h"
 
 namespace tarvolis {
 namespace {
@@ -173,7 +173,7 @@ class DisplayIdentityWriteBack : public testing::Test {
 TEST_F(DisplayIdentityWriteBack, WritesOntoUnchangedSlot) {
   TakeFrameCopy(copy);
   RefreshDisplayIdentity(0, copy, u"iPhone-di-Anna", u"iPhone-di-Anna");
-  EXPECT_EQ(copy.osFinal[0], 5);
+  EXPECT_EQ(copy.slots[0].osFinal, 5);
   ScopedLock lock(Mutexes().StatusMutex);
   EXPECT_EQ(Devices().DeviceOsAssigned[0], 5);
   EXPECT_EQ(Devices().DeviceOsFinal[0], 5);
@@ -189,7 +189,7 @@ TEST_F(DisplayIdentityWriteBack, LeavesSlotAWorkerChangedSinceTheCopy) {
     Devices().DeviceOsFinal[0] = 19;
   }
   RefreshDisplayIdentity(0, copy, u"iPhone-di-Anna", u"iPhone-di-Anna");
-  EXPECT_EQ(copy.osFinal[0], 5);  // this frame still draws what it worked out
+  EXPECT_EQ(copy.slots[0].osFinal, 5);  // this frame still draws what it worked out
   ScopedLock lock(Mutexes().StatusMutex);
   EXPECT_EQ(Devices().DeviceOsAssigned[0], 19);
   EXPECT_EQ(Devices().DeviceOsFinal[0], 19);
@@ -197,12 +197,12 @@ TEST_F(DisplayIdentityWriteBack, LeavesSlotAWorkerChangedSinceTheCopy) {
 
 TEST_F(DisplayIdentityWriteBack, FrameCopyEmptiesSlotsNoLongerOccupied) {
   TakeFrameCopy(copy);
-  EXPECT_EQ(copy.ip[0], u"192.168.1.5");
+  EXPECT_EQ(copy.slots[0].ip, u"192.168.1.5");
   ResetCoreStateForTest();
   TakeFrameCopy(copy);
   EXPECT_EQ(copy.count, 0);
-  EXPECT_TRUE(copy.ip[0].empty());
-  EXPECT_EQ(copy.state[0], 0);
+  EXPECT_TRUE(copy.slots[0].ip.empty());
+  EXPECT_EQ(copy.slots[0].state, 0);
 }
 
 // The card texts and the identity are kept per slot between frames: every text they come from,
@@ -225,13 +225,13 @@ TEST_F(DisplayIdentityWriteBack, CardTextsFollowEveryTableChange) {
       {"probe names", [](DeviceTable& t) { t.DeviceProbeNames[0] = u"Chromecast built-in"; },
        [](const FrameCopy& c) { return CardTextsOf(0, c).serviceLine; }, u"Chromecast built-in"},
       {"http server", [](DeviceTable& t) { t.DeviceHttpServer[0] = u"Google Nest Hub"; },
-       [](const FrameCopy& c) { return c.identifiedName[0]; }, u"Google Nest HUB"},
+       [](const FrameCopy& c) { return c.slots[0].identifiedName; }, u"Google Nest HUB"},
       {"model", [](DeviceTable& t) {
          t.DeviceHttpServer[0].clear();
          t.DeviceDescriptionShown[0] = u"Portatile Apple";
          t.DeviceModel[0] = u"Mac14,2";
        },
-       [](const FrameCopy& c) { return c.identifiedName[0]; },
+       [](const FrameCopy& c) { return c.slots[0].identifiedName; },
        u"Portatile Apple - MacBook Air 13-inch M2 (2022)"},
       {"vendor without host", [](DeviceTable& t) {
          t.DeviceHostNames[0].clear();

@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "core/device_table.h"
-#include "core/shared_state.h"
-#include "core/ui_assets.h"
-#include "core/user_lists.h"
 #include "identify/code_icons.h"
+#include "model/device_table.h"
+#include "model/shared_state.h"
+#include "model/user_lists.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/font.h"
 #include "platform/input.h"
 #include "resources/resources.h"
 #include "screen/main_screen.h"
+#include "screen/ui_assets.h"
 #include "tests/support/temp_folder.h"
 
 namespace tarvolis {

@@ -9,14 +9,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/shared_state.h"
-#include "core/ui_assets.h"
+#include "app/test_fixture.h"
 #include "identify/code_icons.h"
+#include "model/shared_state.h"
 #include "platform/input.h"
 #include "platform/window.h"
 #include "resources/resources.h"
 #include "screen/main_screen.h"
-#include "screen/test_fixture.h"
+#include "screen/ui_assets.h"
 
 namespace tarvolis {
 namespace {

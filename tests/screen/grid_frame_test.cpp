@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "core/device_table.h"
-#include "core/mutexes.h"
-#include "core/shared_state.h"
+#include "app/panel_tasks.h"
+#include "model/device_table.h"
+#include "model/mutexes.h"
+#include "model/shared_state.h"
 #include "platform/input.h"
 #include "screen/analysis_panel.h"
 #include "screen/dialogs.h"
-#include "screen/panel_tasks.h"
 
 namespace tarvolis {
 namespace {

@@ -12,14 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "core/device_table.h"
-#include "core/mutexes.h"
-#include "core/progress.h"
-#include "core/shared_state.h"
-#include "core/ui_assets.h"
+#include "app/panel_tasks.h"
 #include "identify/code_icons.h"
 #include "identify/os_codes.h"
 #include "identify/port_rules.h"
+#include "model/device_table.h"
+#include "model/mutexes.h"
+#include "model/shared_state.h"
 #include "platform/clock.h"
 #include "platform/draw.h"
 #include "platform/font.h"
@@ -30,7 +29,8 @@
 #include "screen/button_bar.h"
 #include "screen/dialogs.h"
 #include "screen/main_screen.h"
-#include "screen/panel_tasks.h"
+#include "screen/progress.h"
+#include "screen/ui_assets.h"
 
 namespace tarvolis {
 namespace {

@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "core/device_table.h"
-#include "core/shared_state.h"
-#include "core/user_lists.h"
+#include "app/scan_log.h"
+#include "model/device_table.h"
+#include "model/shared_state.h"
+#include "model/user_lists.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/input.h"
 #include "screen/analysis_panel.h"
 #include "screen/button_bar.h"
 #include "screen/main_screen.h"
-#include "screen/scan_log.h"
 #include "tests/support/temp_folder.h"
 
 namespace tarvolis {

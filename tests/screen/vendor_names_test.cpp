@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "core/oui_database.h"
+#include "app/scan_log.h"
 #include "mail/smtp_tls.h"
+#include "model/oui_database.h"
 #include "screen/analysis_panel.h"
 #include "screen/device_grid.h"
-#include "screen/scan_log.h"
-#include "tests/mail/alert_queue_fixture.h"
+#include "tests/app/alert_queue_fixture.h"
 #include "tests/support/mime_decode.h"
 
 namespace tarvolis {
@@ -85,8 +85,8 @@ TEST_F(VendorNames, ReachTheScreenTheAlertAndTheLogsByteExact) {
   TakeFrameCopy(*copy);
   for (size_t slot = 0; slot < std::size(kNames); ++slot) {
     SCOPED_TRACE(kNames[slot].utf8);
-    EXPECT_EQ(copy->vendor[slot].size(), kNames[slot].characters);
-    EXPECT_EQ(TextToUtf8(copy->vendor[slot]), kNames[slot].utf8);
+    EXPECT_EQ(copy->slots[slot].vendor.size(), kNames[slot].characters);
+    EXPECT_EQ(TextToUtf8(copy->slots[slot].vendor), kNames[slot].utf8);
   }
 
   // One alert per device, 5 s apart, each through the real composition and thread body.
@@ -135,9 +135,9 @@ TEST_F(VendorNames, ReachTheScreenTheAlertAndTheLogsByteExact) {
   for (const Name& n : kNames)
     EXPECT_NE(scanLog.find(" | " + n.cell + " | "), std::string::npos) << n.utf8 << "\n" << scanLog;
   for (size_t slot = 0; slot < std::size(kNames); ++slot) {
-    Panel().PanelIp = copy->ip[slot];
-    Panel().PanelMac = copy->mac[slot];
-    Panel().PanelVendor = copy->vendor[slot];
+    Panel().PanelIp = copy->slots[slot].ip;
+    Panel().PanelMac = copy->slots[slot].mac;
+    Panel().PanelVendor = copy->slots[slot].vendor;
     SetFakeLocalTime(LocalTime{2026, 12, 21, 9, 6, static_cast<int>(slot)});  // a file each
     WriteDeviceLog(static_cast<int32_t>(slot), u"", u"");
     EXPECT_NE(LastFile().find("\nProduttore: " + kNames[slot].utf8 + "\n"), std::string::npos)

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "app/wiring.h"
 #include "tests/support/lab_guard.h"
 
 int main(int argc, char** argv) {
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   benchmark::Initialize(&argc, argv);
+  tarvolis::ConnectLayers();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/wiring.h"
 #include "tests/support/lab_guard.h"
 
 int main(int argc, char** argv) {
@@ -16,5 +17,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "refusing to run: not inside the lab's scanner namespace (use tools/lab run)\n");
     return 2;
   }
+  tarvolis::ConnectLayers();
   return RUN_ALL_TESTS();
 }

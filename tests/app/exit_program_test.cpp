@@ -1,0 +1,31 @@
+#include "app/exit_program.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "model/mutexes.h"
+
+namespace tarvolis {
+namespace {
+
+using ExitProgramDeathTest = ::testing::Test;
+
+// The process ends with 0 at once, also while another thread still runs and holds a mutex:
+// nothing waits for it and no destructor runs under it.
+TEST_F(ExitProgramDeathTest, EndsWithZeroWithoutWaitingForOtherThreads) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        std::thread([] {
+          ScopedLock lock(Mutexes().StatusMutex);
+          for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+        }).detach();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ExitProgram();
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace tarvolis
