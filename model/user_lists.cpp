@@ -53,7 +53,7 @@ AlertSettings& Alerts() {
 bool IsOverrideCode(int32_t code) { return code > 0 && code < kTypeIconSlots; }
 
 template <typename Entry>
-const Entry* FindEntry(const std::vector<Entry>& entries, const Text& key) {
+const Entry* FindEntry(const std::vector<Entry>& entries, TextView key) {
   for (const Entry& e : entries)
     if (e.key == key) return &e;
   return nullptr;
@@ -99,7 +99,10 @@ void LoadDeviceNames() {
 }
 
 Text CustomNameFor(TextView mac, TextView hostNames) {
-  const Text key = DeviceKey(mac, hostNames);  // already trimmed and upper-cased
+  return CustomNameForKey(DeviceKey(mac, hostNames));  // already trimmed and upper-cased
+}
+
+Text CustomNameForKey(TextView key) {
   if (key.empty()) return Text();
   ScopedLock lock(Mutexes().DeviceNamesMutex);
   const NameEntry* e = FindEntry(Lists().names, key);
@@ -147,8 +150,9 @@ void LoadIconOverrides() {
   });
 }
 
-int32_t IconOverrideFor(TextView mac, TextView hostNames) {
-  const Text key = DeviceKey(mac, hostNames);
+int32_t IconOverrideFor(TextView mac, TextView hostNames) { return IconOverrideForKey(DeviceKey(mac, hostNames)); }
+
+int32_t IconOverrideForKey(TextView key) {
   if (key.empty()) return -1;
   ScopedLock lock(Mutexes().IconOverrideMutex);
   const IconEntry* e = FindEntry(Lists().icons, key);
@@ -156,7 +160,11 @@ int32_t IconOverrideFor(TextView mac, TextView hostNames) {
 }
 
 int32_t IconOverrideOr(TextView mac, TextView hostNames, int32_t type) {
-  const int32_t chosen = IconOverrideFor(mac, hostNames);
+  return IconOverrideOrForKey(DeviceKey(mac, hostNames), type);
+}
+
+int32_t IconOverrideOrForKey(TextView key, int32_t type) {
+  const int32_t chosen = IconOverrideForKey(key);
   return chosen > 0 ? chosen : type;
 }
 
@@ -339,9 +347,9 @@ void SetSlotCustomName(int32_t slot, TextView name) {
   devices.DeviceCustomName[s] = Trim(name);
 }
 
-const Text& RefreshCustomName(int32_t slot) {
+const Text& RefreshCustomName(int32_t slot, TextView key) {
   DeviceTable& devices = Devices();
-  devices.DeviceCustomName[slot] = CustomNameFor(devices.DeviceMac[slot], devices.DeviceHostNames[slot]);
+  devices.DeviceCustomName[slot] = CustomNameForKey(key);
   return devices.DeviceCustomName[slot];
 }
 

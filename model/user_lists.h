@@ -35,6 +35,8 @@ std::string ObservationFilePath();
 void LoadDeviceNames();
 // The name stored for the device's key, "" when none or when the device has no key.
 Text CustomNameFor(TextView mac, TextView hostNames);
+// The same by the device's key (DeviceKey).
+Text CustomNameForKey(TextView key);
 // Stores (non-empty name) or removes (empty name: every entry of the key) the device's name and
 // rewrites the file, also when nothing changed. The name is trimmed, "|" becomes a blank, cut to 60 characters. A new
 // key is not stored when the list is full. Nothing for a device without a key.
@@ -44,9 +46,9 @@ bool SaveDeviceNames();
 // The name dialog's save: stores the name for the slot's device and shows it at once
 // (DeviceCustomName, trimmed); nothing for a slot outside the table. Takes StatusMutex.
 void SetSlotCustomName(int32_t slot, TextView name);
-// DeviceCustomName of the slot set from the stored names, and returned. The caller holds
-// StatusMutex; the slot lies within the table.
-const Text& RefreshCustomName(int32_t slot);
+// DeviceCustomName of the slot set from the name stored for key, the slot's DeviceKey, and
+// returned. The caller holds StatusMutex; the slot lies within the table.
+const Text& RefreshCustomName(int32_t slot, TextView key);
 
 // ---- Icon overrides (IconOverrideMutex) ---------------------------------------------------------
 
@@ -57,6 +59,9 @@ void LoadIconOverrides();
 int32_t IconOverrideFor(TextView mac, TextView hostNames);
 // The chosen type code when there is one above 0, else type.
 int32_t IconOverrideOr(TextView mac, TextView hostNames, int32_t type);
+// The same two by the device's key (DeviceKey).
+int32_t IconOverrideForKey(TextView key);
+int32_t IconOverrideOrForKey(TextView key, int32_t type);
 // Sets the device's code (0 < code < 100, else nothing) and rewrites the file; a new key on a
 // full list changes and writes nothing.
 void SetIconOverride(TextView mac, TextView hostNames, int32_t code);

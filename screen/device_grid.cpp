@@ -12,6 +12,7 @@
 #include "identify/os_codes.h"
 #include "identify/phrases.h"
 #include "identify/vendor_tables.h"
+#include "model/device_keys.h"
 #include "model/mutexes.h"
 #include "model/shared_state.h"
 #include "model/slot_snapshot.h"
@@ -79,6 +80,7 @@ void TakeFrameCopy(FrameCopy& c) {
     c.textVersion[i] = 0;
     c.description[i].clear();
     c.customName[i].clear();
+    c.key[i].clear();
   }
   c.count = n;
   c.gatewaySlot = Shared().GatewaySlot.load();
@@ -88,6 +90,9 @@ void TakeFrameCopy(FrameCopy& c) {
     // costs no more than the copy.
     SlotSnapshot& s = c.slots[i];
     bool changed = TakeSlotSnapshot(i, s);
+    // The key depends on the address and the host names alone: worked out again only when a
+    // text of the slot changed.
+    if (changed || c.textVersion[i] == 0) c.key[i] = DeviceKey(s.mac, s.hostNames);
     const auto take = [&changed](Text& to, const Text& from) {
       if (!SameText(to, from)) {
         to = from;
@@ -102,8 +107,8 @@ void TakeFrameCopy(FrameCopy& c) {
     if (secondNasPort) iconType = kTypeNas;
     take(c.description[i], secondNasPort ? kSecondNasDescription : s.descriptionShown);
     if (ApplyUbuntuPcRule(i)) iconType = s.type = kTypePc;
-    c.icon[i] = IconOverrideOr(s.mac, s.hostNames, iconType);
-    take(c.customName[i], RefreshCustomName(i));
+    c.icon[i] = IconOverrideOrForKey(c.key[i], iconType);
+    take(c.customName[i], RefreshCustomName(i, c.key[i]));
     if (changed || c.textVersion[i] == 0) c.textVersion[i] = ++lastVersion;
   }
 }

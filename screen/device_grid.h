@@ -78,6 +78,7 @@ struct FrameCopy {
   Column<uint8_t> marked{};
   Column<Text> description;  // as shown on the card
   Column<Text> customName;
+  Column<Text> key;  // DeviceKey of the slot
   // Changes whenever TakeFrameCopy finds one of the slot's texts changed (a value no other copy
   // or slot gets), so the caches of the card texts can skip comparing them. 0 = not known: a copy
   // changed by other means than TakeFrameCopy must set it to 0.

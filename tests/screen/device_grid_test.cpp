@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <utility>
 
 #include "app/test_fixture.h"
 #include "model/mutexes.h"
@@ -288,9 +289,18 @@ TEST(FrameCopy, UserIconAndNameApplyOverTheTable) {
   EXPECT_EQ(copy.icon[2], 42);  // the override wins over the Ubuntu type
   EXPECT_EQ(copy.customName[0], u"Tv sala");
   EXPECT_EQ(copy.customName[1], u"");
-  ScopedLock lock(Mutexes().StatusMutex);
-  EXPECT_EQ(Devices().DeviceCustomName[0], u"Tv sala");
-  EXPECT_EQ(Devices().DeviceType[2], 4);
+  {
+    ScopedLock lock(Mutexes().StatusMutex);
+    EXPECT_EQ(Devices().DeviceCustomName[0], u"Tv sala");
+    EXPECT_EQ(Devices().DeviceType[2], 4);
+    // The first two devices change slots: the next copy into the same frame copy follows them.
+    std::swap(Devices().DeviceMac[0], Devices().DeviceMac[1]);
+  }
+  TakeFrameCopy(copy);
+  EXPECT_EQ(copy.icon[0], 10);
+  EXPECT_EQ(copy.icon[1], 42);
+  EXPECT_EQ(copy.customName[0], u"");
+  EXPECT_EQ(copy.customName[1], u"Tv sala");
   ResetUserListsForTest();
   std::filesystem::remove_all(dir);
 }
