@@ -85,7 +85,8 @@ IdentityResult ComputeDisplayIdentity(const IdentityInputs& in) {
   return out;
 }
 
-void WriteBackDisplayIdentity(int32_t slot, const IdentityOrigin& from, const IdentityResult& r) {
+void WriteBackDisplayIdentity(int32_t slot, const SlotSnapshot& from, int32_t osAssigned, int32_t osScan,
+                              const IdentityResult& r) {
   DeviceTable& t = Devices();
   ScopedLock lock(Mutexes().StatusMutex);
   const bool sameSlot = slot >= 0 && slot < t.DeviceCount.load() && slot < MaxDevices &&
@@ -94,7 +95,7 @@ void WriteBackDisplayIdentity(int32_t slot, const IdentityOrigin& from, const Id
                         t.DeviceDescriptionShown[slot] == from.descriptionShown &&
                         t.DeviceDhcpClass[slot] == from.dhcpClass && t.DeviceProbeNames[slot] == from.probeNames &&
                         t.DeviceModel[slot] == from.model && t.DeviceHttpServer[slot] == from.httpServer &&
-                        t.DeviceOsAssigned[slot] == from.osAssigned && t.DeviceOsScan[slot] == from.osScan;
+                        t.DeviceOsAssigned[slot] == osAssigned && t.DeviceOsScan[slot] == osScan;
   if (!sameSlot) return;
   t.DeviceOsAssigned[slot] = r.osAssigned;
   t.DeviceOsScan[slot] = r.osScan;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "base/text.h"
+#include "model/slot_snapshot.h"
 
 namespace tarvolis {
 
@@ -33,16 +34,10 @@ struct IdentityResult {
 // Operating-system codes and identified name of a card, worked out from its texts.
 IdentityResult ComputeDisplayIdentity(const IdentityInputs& in);
 
-// The slot values an identity was worked out from.
-struct IdentityOrigin {
-  TextView mac, ip, hostNames, vendor, descriptionShown, dhcpClass, probeNames, model, httpServer;
-  int32_t osAssigned = 0;
-  int32_t osScan = 0;
-};
-
 // Writes the result's codes and name into the slot, under StatusMutex, but only while the slot
-// still holds the values the result came from: a worker may have updated it since, and its
-// newer facts must not be overwritten by a stale result.
-void WriteBackDisplayIdentity(int32_t slot, const IdentityOrigin& from, const IdentityResult& r);
+// still holds the texts of `from` and the OS codes the result was worked out from: a worker may
+// have updated it since, and its newer facts must not be overwritten by a stale result.
+void WriteBackDisplayIdentity(int32_t slot, const SlotSnapshot& from, int32_t osAssigned, int32_t osScan,
+                              const IdentityResult& r);
 
 }  // namespace tarvolis

@@ -261,19 +261,7 @@ void RefreshDisplayIdentity(int32_t slot, FrameCopy& c, TextView cardHost, TextV
   if (unchanged) return;
   c.slots[slot].identifiedName = r.identifiedName;
 
-  IdentityOrigin from;
-  from.mac = c.slots[slot].mac;
-  from.ip = c.slots[slot].ip;
-  from.hostNames = c.slots[slot].hostNames;
-  from.vendor = c.slots[slot].vendor;
-  from.descriptionShown = c.slots[slot].descriptionShown;
-  from.dhcpClass = c.slots[slot].dhcpClass;
-  from.probeNames = c.slots[slot].probeNames;
-  from.model = c.slots[slot].model;
-  from.httpServer = c.slots[slot].httpServer;
-  from.osAssigned = used.osAssigned;
-  from.osScan = used.osScan;
-  WriteBackDisplayIdentity(slot, from, r);
+  WriteBackDisplayIdentity(slot, c.slots[slot], used.osAssigned, used.osScan, r);
 }
 
 }  // namespace tarvolis
