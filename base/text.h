@@ -35,6 +35,13 @@ Text EngineText(const char* buffer, size_t capacity, EngineCoding coding = Engin
 inline bool SameText(TextView a, TextView b) {
   return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
 }
+// Copies from into to only when they differ (at rest a copy costs just the comparison); true
+// when it copied.
+inline bool TakeText(Text& to, const Text& from) {
+  if (SameText(to, from)) return false;
+  to = from;
+  return true;
+}
 
 inline Text AsciiText(const char* s) { return BytesToText(s ? std::string_view(s) : std::string_view()); }
 

@@ -7,12 +7,7 @@ namespace tarvolis {
 bool TakeSlotSnapshot(int32_t slot, SlotSnapshot& s) {
   const DeviceTable& t = Devices();
   bool changed = false;
-  const auto take = [&changed](Text& to, const Text& from) {
-    if (!SameText(to, from)) {
-      to = from;
-      changed = true;
-    }
-  };
+  const auto take = [&changed](Text& to, const Text& from) { changed |= TakeText(to, from); };
   s.type = t.DeviceType[slot];
   s.state = t.DeviceState[slot];
   s.answered = t.DeviceAnswered[slot];

@@ -9,7 +9,6 @@
 #include <array>
 #include <bit>
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <type_traits>
 #include <unordered_map>
@@ -273,8 +272,7 @@ bool Matches(const TextLog& log, const LoggedText& e, Logged kind, const TextKey
   if (e.kind != kind || e.textLength != text.size()) return false;
   for (size_t i = 0; i < key.size(); ++i)
     if (e.key[i] != key[i]) return false;
-  return e.textAt == sameTextAt ||
-         std::memcmp(log.chars.data() + e.textAt, text.data(), text.size() * sizeof(char16_t)) == 0;
+  return e.textAt == sameTextAt || SameText(TextView(log.chars.data() + e.textAt, e.textLength), text);
 }
 
 // The entry that matches the call (a layout's further pages follow it), or nullptr. Entries

@@ -560,8 +560,8 @@ AtlasSlot AddToAtlas(int w, int h, const uint8_t* rgba) {
 
 void PushSprite(const AtlasSlot& slot, double x, double y, double w, double h) {
   if (!slot.valid()) return;
-  PushQuad(R(), slot.page, x, y, w, h, static_cast<uint16_t>(slot.x), static_cast<uint16_t>(slot.y),
-           static_cast<uint16_t>(slot.x + slot.w), static_cast<uint16_t>(slot.y + slot.h));
+  const SpriteQuad q = MakeSpriteQuad(slot, x, y, w, h);
+  PushSprites(slot.page, {&q, 1});
 }
 
 SpriteQuad MakeSpriteQuad(const AtlasSlot& slot, double x, double y, double w, double h) {

@@ -128,9 +128,10 @@ FrameFacts ReadFacts(const PanelState& panel) {
   f.slot = SlotOfMac(panel.PanelMac);
   if (f.slot >= 0) {
     TakeSlotSnapshot(f.slot, f);
-    f.customName = CustomNameFor(f.mac, f.hostNames);
+    const Text key = DeviceKey(f.mac, f.hostNames);
+    f.customName = CustomNameForKey(key);
     tasks.PanelProbeNames = f.probeNames;
-    f.iconCode = IconOverrideOr(f.mac, f.hostNames, f.type);
+    f.iconCode = IconOverrideOrForKey(key, f.type);
   } else {
     f.osFinal = panel.PanelOsCode;
   }

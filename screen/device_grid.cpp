@@ -93,22 +93,16 @@ void TakeFrameCopy(FrameCopy& c) {
     // The key depends on the address and the host names alone: worked out again only when a
     // text of the slot changed.
     if (changed || c.textVersion[i] == 0) c.key[i] = DeviceKey(s.mac, s.hostNames);
-    const auto take = [&changed](Text& to, const Text& from) {
-      if (!SameText(to, from)) {
-        to = from;
-        changed = true;
-      }
-    };
     c.marked[i] = IsMarkedIp(s.ip) != 0 ? 1 : 0;
 
     // The icon the user chose wins over the type these adjustments give.
     int32_t iconType = s.type;
     const bool secondNasPort = IsSecondNasPort(i) != 0;
     if (secondNasPort) iconType = kTypeNas;
-    take(c.description[i], secondNasPort ? kSecondNasDescription : s.descriptionShown);
+    changed |= TakeText(c.description[i], secondNasPort ? kSecondNasDescription : s.descriptionShown);
     if (ApplyUbuntuPcRule(i)) iconType = s.type = kTypePc;
     c.icon[i] = IconOverrideOrForKey(c.key[i], iconType);
-    take(c.customName[i], RefreshCustomName(i, c.key[i]));
+    changed |= TakeText(c.customName[i], RefreshCustomName(i, c.key[i]));
     if (changed || c.textVersion[i] == 0) c.textVersion[i] = ++lastVersion;
   }
 }
@@ -168,23 +162,23 @@ std::array<CardTextCache, MaxDevices>& TextCache() {
 
 const CardTexts& CardTextsOf(int32_t slot, const FrameCopy& c) {
   CardTextCache& k = TextCache()[slot];
+  const SlotSnapshot& s = c.slots[slot];
   // Compared in place: every frame asks for every card, and copying its texts costs more than
   // the comparison.
   const CardTextInputs& last = k.in;
   const uint64_t version = c.textVersion[slot];
   if (k.valid && last.isGateway == (slot == c.gatewaySlot) && SameText(last.gatewayHostNames, c.gatewayHostNames) &&
       ((version != 0 && k.version == version) ||
-       (SameText(last.ip, c.slots[slot].ip) && SameText(last.mac, c.slots[slot].mac) && SameText(last.hostNames, c.slots[slot].hostNames) &&
-        SameText(last.vendor, c.slots[slot].vendor) && SameText(last.probeNames, c.slots[slot].probeNames) &&
-        SameText(last.dhcpClass, c.slots[slot].dhcpClass) && SameText(last.httpServer, c.slots[slot].httpServer)))) {
+       (SameText(last.ip, s.ip) && SameText(last.mac, s.mac) && SameText(last.hostNames, s.hostNames) &&
+        SameText(last.vendor, s.vendor) && SameText(last.probeNames, s.probeNames) &&
+        SameText(last.dhcpClass, s.dhcpClass) && SameText(last.httpServer, s.httpServer)))) {
     k.version = version;
     return k.texts;
   }
   k.valid = true;
   k.version = version;
-  k.in = CardTextInputs{c.slots[slot].hostNames,  c.slots[slot].ip,         c.slots[slot].vendor,     c.slots[slot].mac,
-                        c.slots[slot].probeNames, c.slots[slot].dhcpClass, c.slots[slot].httpServer, c.gatewayHostNames,
-                        slot == c.gatewaySlot};
+  k.in = CardTextInputs{s.hostNames, s.ip, s.vendor, s.mac, s.probeNames, s.dhcpClass,
+                        s.httpServer, c.gatewayHostNames, slot == c.gatewaySlot};
   const CardTextInputs& i = k.in;
   k.texts.cardHost = CardHost(i.hostNames, i.ip);
   k.texts.cardHostText = CardHostText(k.texts.cardHost, i.vendor, i.mac, i.isGateway, i.gatewayHostNames);
@@ -222,30 +216,31 @@ Text PendingDots(int32_t phase) {
 void RefreshDisplayIdentity(int32_t slot, FrameCopy& c, TextView cardHost, TextView cardHostText) {
   if (slot < 0 || slot >= c.count) return;
   CardTextCache& k = TextCache()[slot];
+  SlotSnapshot& s = c.slots[slot];
   const IdentityInputs& last = k.identityIn;
   // Compared in place, as the card texts are.
   const uint64_t version = c.textVersion[slot];
-  const bool same = k.identityValid && last.osAssigned == c.slots[slot].osAssigned && last.osScan == c.slots[slot].osScan &&
+  const bool same = k.identityValid && last.osAssigned == s.osAssigned && last.osScan == s.osScan &&
                     SameText(last.cardHost, cardHost) && SameText(last.cardHostText, cardHostText) &&
                     ((version != 0 && k.identityVersion == version) ||
-                     (SameText(last.hostNames, c.slots[slot].hostNames) && SameText(last.vendor, c.slots[slot].vendor) &&
-                      SameText(last.description, c.description[slot]) && SameText(last.dhcpClass, c.slots[slot].dhcpClass) &&
-                      SameText(last.probeNames, c.slots[slot].probeNames) && SameText(last.model, c.slots[slot].model) &&
-                      SameText(last.httpServer, c.slots[slot].httpServer)));
+                     (SameText(last.hostNames, s.hostNames) && SameText(last.vendor, s.vendor) &&
+                      SameText(last.description, c.description[slot]) && SameText(last.dhcpClass, s.dhcpClass) &&
+                      SameText(last.probeNames, s.probeNames) && SameText(last.model, s.model) &&
+                      SameText(last.httpServer, s.httpServer)));
   k.identityVersion = version;
   if (!same) {
     IdentityInputs in;
     in.cardHost = Text(cardHost);
     in.cardHostText = Text(cardHostText);
-    in.hostNames = c.slots[slot].hostNames;
-    in.vendor = c.slots[slot].vendor;
+    in.hostNames = s.hostNames;
+    in.vendor = s.vendor;
     in.description = c.description[slot];
-    in.dhcpClass = c.slots[slot].dhcpClass;
-    in.probeNames = c.slots[slot].probeNames;
-    in.model = c.slots[slot].model;
-    in.httpServer = c.slots[slot].httpServer;
-    in.osAssigned = c.slots[slot].osAssigned;
-    in.osScan = c.slots[slot].osScan;
+    in.dhcpClass = s.dhcpClass;
+    in.probeNames = s.probeNames;
+    in.model = s.model;
+    in.httpServer = s.httpServer;
+    in.osAssigned = s.osAssigned;
+    in.osScan = s.osScan;
     k.identityOut = ComputeDisplayIdentity(in);
     k.identityIn = std::move(in);
     k.identityValid = true;
@@ -253,15 +248,15 @@ void RefreshDisplayIdentity(int32_t slot, FrameCopy& c, TextView cardHost, TextV
   const IdentityInputs& used = k.identityIn;
   const IdentityResult& r = k.identityOut;
 
-  const bool unchanged = r.osAssigned == c.slots[slot].osAssigned && r.osScan == c.slots[slot].osScan &&
-                         r.osFinal == c.slots[slot].osFinal && SameText(r.identifiedName, c.slots[slot].identifiedName);
-  c.slots[slot].osAssigned = r.osAssigned;
-  c.slots[slot].osScan = r.osScan;
-  c.slots[slot].osFinal = r.osFinal;
+  const bool unchanged = r.osAssigned == s.osAssigned && r.osScan == s.osScan &&
+                         r.osFinal == s.osFinal && SameText(r.identifiedName, s.identifiedName);
+  s.osAssigned = r.osAssigned;
+  s.osScan = r.osScan;
+  s.osFinal = r.osFinal;
   if (unchanged) return;
-  c.slots[slot].identifiedName = r.identifiedName;
+  s.identifiedName = r.identifiedName;
 
-  WriteBackDisplayIdentity(slot, c.slots[slot], used.osAssigned, used.osScan, r);
+  WriteBackDisplayIdentity(slot, s, used.osAssigned, used.osScan, r);
 }
 
 }  // namespace tarvolis
