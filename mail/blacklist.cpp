@@ -1,5 +1,5 @@
-// The block-list download (libcurl, https only, certificate verified, 1 MiB at most) and the
-// line-by-line lookup of one address.
+// The block-list download (libcurl, https only, certificate and host name verified as for SMTP,
+// 1 MiB at most) and the line-by-line lookup of one address.
 #include "mail/blacklist.h"
 
 #include <curl/curl.h>
@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "mail/smtp_tls.h"
+#include "mail/tls_peer_name.h"
 #include "model/installation_settings.h"
 
 namespace tarvolis::mail {
@@ -73,19 +74,45 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
 
 namespace {
 
-// Adds the installation's CA file to the trust store curl already loaded (the system's).
-CURLcode AddCaFile(CURL*, void* sslCtx, void* user) {
+// The host part of url as curl connects to it (an IPv6 address without its brackets), or the
+// parser's error.
+CURLUcode UrlHost(const char* url, std::string& host) {
+  CURLU* parsed = curl_url();
+  if (!parsed) return CURLUE_OUT_OF_MEMORY;
+  char* part = nullptr;
+  CURLUcode uc = curl_url_set(parsed, CURLUPART_URL, url, 0);
+  if (uc == CURLUE_OK) uc = curl_url_get(parsed, CURLUPART_HOST, &part, CURLU_PUNYCODE);
+  if (uc == CURLUE_OK) {
+    host = part;
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+      host = host.substr(1, host.size() - 2);
+  }
+  curl_free(part);
+  curl_url_cleanup(parsed);
+  return uc;
+}
+
+// Runs before every TLS connection of the download, the first and each after a redirect: adds
+// the installation's CA file to the trust store curl already loaded (the system's) and makes the
+// handshake check the host of the URL being fetched by the mail library's one rule. curl's own
+// host check stays on beside it; alone, it takes a name from the CN of a certificate that has no
+// subjectAltName.
+CURLcode PrepareTls(CURL* curl, void* sslCtx, void* user) {
   auto* d = static_cast<Download*>(user);
-  SSL_CTX_load_verify_locations(static_cast<SSL_CTX*>(sslCtx), d->caFile->c_str(), nullptr);
+  auto* ctx = static_cast<SSL_CTX*>(sslCtx);
+  if (!d->caFile->empty()) SSL_CTX_load_verify_locations(ctx, d->caFile->c_str(), nullptr);
+  char* url = nullptr;
+  std::string host;
+  if (curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &url) != CURLE_OK || !url ||
+      UrlHost(url, host) != CURLUE_OK || !RequirePeerName(SSL_CTX_get0_param(ctx), host))
+    return CURLE_PEER_FAILED_VERIFICATION;
   return CURLE_OK;
 }
 
 // Runs the download; the message for the failure, or empty when the list was read.
 std::string Fetch(Download& d, const std::string& url, long transferLimitMs) {
-  CURLU* parsed = curl_url();
-  CURLUcode uc =
-      parsed ? curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) : CURLUE_OUT_OF_MEMORY;
-  curl_url_cleanup(parsed);
+  std::string host;
+  CURLUcode uc = UrlHost(url.c_str(), host);
   if (uc != CURLUE_OK) return "WinHttpCrackUrl fallita: " + std::to_string(uc);
 
   static std::once_flag once;
@@ -113,10 +140,9 @@ std::string Fetch(Download& d, const std::string& url, long transferLimitMs) {
   set(curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, transferLimitMs));
   set(curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, OnBody));
   set(curl_easy_setopt(c, CURLOPT_WRITEDATA, &d));
-  if (!d.caFile->empty()) {
-    set(curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, AddCaFile));
-    set(curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, &d));
-  }
+  // A curl whose TLS library does not offer the hook fails here: nothing is fetched unchecked.
+  set(curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, PrepareTls));
+  set(curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, &d));
   if (rc != CURLE_OK) return "WinHttpOpenRequest fallita: " + std::to_string(rc);
 
   rc = curl_easy_perform(c);

@@ -14,7 +14,8 @@ extern "C" {
 // could be had (bad arguments, network or HTTP failure, time-out, list above 1 MiB, a download
 // not ended within kBlacklistTransferLimitMs). A one-line message is
 // copied into message, cut to messageSize - 1 bytes and NUL-terminated, when message is given and
-// messageSize >= 1. Only https is fetched, also after a redirect, with the certificate verified.
+// messageSize >= 1. Only https is fetched, also after a redirect, with the certificate verified
+// and naming the host in its subjectAltName (the rule of the SMTP connection, mail/tls_peer_name.h).
 int email_blacklist_check_native(const char* url, const char* email, char* message,
                                  int messageSize);
 

@@ -8,7 +8,7 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 #include <openssl/ssl.h>
-#include <openssl/x509v3.h>
+#include <openssl/x509.h>
 #include <pthread.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -22,6 +22,7 @@
 #include <cstring>
 #include <vector>
 
+#include "mail/tls_peer_name.h"
 #include "model/installation_settings.h"
 
 namespace tarvolis::mail {
@@ -423,16 +424,10 @@ bool MailSession::Handshake(const char* server, const std::string& caFile) {
     Log("ERRORE avvio TLS: " + std::to_string(ERR_get_error()));
     return false;
   }
-  // The certificate must name the server: its IP address when one was given, else its host name.
-  unsigned char ip[16];
-  bool isIp = inet_pton(AF_INET, server, ip) == 1 || inet_pton(AF_INET6, server, ip) == 1;
-  X509_VERIFY_PARAM* param = SSL_get0_param(ssl_);
-  // Only the subjectAltName counts: a name found in the subject's CN alone is refused.
-  X509_VERIFY_PARAM_set_hostflags(
-      param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS | X509_CHECK_FLAG_NEVER_CHECK_SUBJECT);
-  bool named =
-      isIp ? X509_VERIFY_PARAM_set1_ip_asc(param, server) == 1
-           : SSL_set1_host(ssl_, server) == 1 && SSL_set_tlsext_host_name(ssl_, server) == 1;
+  // The certificate must name the server (its IP address when one was given); a host name also
+  // goes out as the server name indication.
+  const bool named = RequirePeerName(SSL_get0_param(ssl_), server) &&
+                     (IsIpAddress(server) || SSL_set_tlsext_host_name(ssl_, server) == 1);
   if (!named) {
     Log("ERRORE avvio TLS: " + std::to_string(ERR_get_error()));
     return false;

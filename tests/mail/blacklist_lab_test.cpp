@@ -70,6 +70,9 @@ TEST(MailBlacklistLab, ClearHttpAndUncheckedCertificatesAreRefused) {
       {"https://list.mail.lab/to-http", test::MailLabCaFile()},
       // A name the certificate does not carry, and a CA that nothing trusts.
       {"https://alias.mail.lab/black.txt", test::MailLabCaFile()},
+      // A redirect to a server whose certificate names it in the CN only: the connection after
+      // the redirect is checked as the first one.
+      {"https://list.mail.lab/to-cnonly", test::MailLabCaFile()},
       {"https://list.mail.lab/black.txt", ""},
   };
   for (const Case& c : cases) {
