@@ -16,7 +16,9 @@
 #include "app/key_commands.h"
 #include "app/scan_worker.h"
 #include "app/stall_watch.h"
+#if TARVOLIS_FIXTURE_MODE
 #include "app/test_fixture.h"
+#endif
 #include "app/wiring.h"
 #include "base/thread_start.h"
 #include "identify/code_icons.h"
@@ -371,8 +373,11 @@ void ApplicationMain() {
   ConnectLayers();
   StartUp();
   ExitIfTerminationRequested();
-  // The screen tests show a fixed device table instead of scanning (TARVOLIS_TEST_FIXTURE).
+#if TARVOLIS_FIXTURE_MODE
+  // The screen tests show a fixed device table instead of scanning (TARVOLIS_TEST_FIXTURE); only
+  // the builds with tests have this mode.
   RunTestFixtureIfRequested();
+#endif
   MainLoopState loop;
   for (;;) RunCycle(loop);
 }
