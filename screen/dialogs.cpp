@@ -33,6 +33,9 @@ constexpr int32_t kNameMaxLength = 60;
 constexpr double kFieldWidth = 940;
 constexpr double kFieldTop = 61;
 constexpr double kFieldHeight = 38;
+// The text starts 8 units inside the field and ends 8 units before its right edge.
+constexpr double kFieldMargin = 8;
+constexpr double kFieldTextRoom = kFieldWidth - 2 * kFieldMargin;
 
 bool Large() { return Shared().LargeLayout.load(); }
 
@@ -87,10 +90,30 @@ void EditText(Text& text, int32_t& caret, const TextDialogLook& look) {
   }
 }
 
+// The first character shown of a text whose caret is at caret, first having been shown before:
+// moved just far enough that the text before the caret fits in the field, then back toward the
+// start while the rest of the text still fits. Measured in the current font.
+int32_t FirstShown(TextView text, int32_t caret, int32_t first) {
+  first = std::clamp(first, 0, caret);
+  const auto width = [&](int32_t from, size_t count) {
+    return TextWidth(text.substr(static_cast<size_t>(from), count));
+  };
+  while (first < caret && width(first, static_cast<size_t>(caret - first)) > kFieldTextRoom) ++first;
+  while (first > 0 && width(first - 1, TextView::npos) <= kFieldTextRoom) --first;
+  return first;
+}
+
+// The longest part of text that fits in the field.
+TextView FittingPart(TextView text) {
+  size_t n = text.size();
+  while (n > 0 && TextWidth(text.substr(0, n)) > kFieldTextRoom) --n;
+  return text.substr(0, n);
+}
+
 // The caret position a click at x puts in the text: before the first character whose middle
 // lies right of x, else at the end. Measured in the current font.
 int32_t CaretAtClick(TextView text, double fieldLeft, double x) {
-  const double start = fieldLeft + 8;
+  const double start = fieldLeft + kFieldMargin;
   double before = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     const double w = TextWidth(text.substr(i, 1));
@@ -101,8 +124,10 @@ int32_t CaretAtClick(TextView text, double fieldLeft, double x) {
   return static_cast<int32_t>(text.size());
 }
 
-// Draws the dialog over the frame; a click in the input field moves the caret.
-void DrawTextDialog(const Text& text, int32_t& caret, const TextDialogLook& look) {
+// Draws the dialog over the frame, the part of the text around the caret in the input field; a
+// click in the field moves the caret.
+void DrawTextDialog(const Text& text, int32_t& caret, int32_t& firstShown,
+                    const TextDialogLook& look) {
   const UiAssets& assets = Assets();
   const bool large = Large();
   const double panelLeft = large ? 460 : 185;
@@ -123,18 +148,21 @@ void DrawTextDialog(const Text& text, int32_t& caret, const TextDialogLook& look
   DrawRect(fieldLeft, kFieldTop, kFieldWidth, kFieldHeight);
 
   SetFont(assets.LargeFont);
+  caret = std::clamp<int32_t>(caret, 0, static_cast<int32_t>(text.size()));
+  firstShown = FirstShown(text, caret, firstShown);
+  const TextView shown = FittingPart(TextView(text).substr(static_cast<size_t>(firstShown)));
   if (TakeMouseHit()) {
     const double x = std::trunc(MouseX());
     const double y = std::trunc(MouseY());
     if (x >= fieldLeft && x <= fieldLeft + kFieldWidth && y >= kFieldTop && y <= kFieldTop + kFieldHeight)
-      caret = CaretAtClick(text, fieldLeft, x);
+      caret = firstShown + CaretAtClick(shown, fieldLeft, x);
   }
   SetColour(20, 20, 20);
-  DrawText(text, fieldLeft + 8, 69);
+  DrawText(shown, fieldLeft + kFieldMargin, 69);
   if (NowMs() % 1000 < 600) {
-    const size_t shown = static_cast<size_t>(std::clamp<int32_t>(caret, 0, static_cast<int32_t>(text.size())));
     SetColour(10, 10, 10);
-    DrawRect(fieldLeft + 8 + TextWidth(TextView(text).substr(0, shown)), 67, 2, 26);
+    DrawRect(fieldLeft + kFieldMargin + TextWidth(shown.substr(0, static_cast<size_t>(caret - firstShown))),
+             67, 2, 26);
   }
 
   SetFont(assets.SmallFont);
@@ -175,7 +203,7 @@ void EditAlertRecipientDialog() {
     SetBanner(u"Indirizzo email non valido", true, NowMs() + 3500);
   }
   EditText(d.RecipientEditText, d.RecipientCursor, kRecipientLook);
-  DrawTextDialog(d.RecipientEditText, d.RecipientCursor, kRecipientLook);
+  DrawTextDialog(d.RecipientEditText, d.RecipientCursor, d.RecipientFirstShown, kRecipientLook);
 }
 
 void EditDeviceNameDialog() {
@@ -190,7 +218,7 @@ void EditDeviceNameDialog() {
     return;
   }
   EditText(d.NameDialogText, d.NameDialogCursor, kNameLook);
-  DrawTextDialog(d.NameDialogText, d.NameDialogCursor, kNameLook);
+  DrawTextDialog(d.NameDialogText, d.NameDialogCursor, d.NameDialogFirstShown, kNameLook);
 }
 
 // ---- Icon chooser --------------------------------------------------------------------------------

@@ -17,11 +17,15 @@ struct DialogState {
   Text RecipientEditText;
   Text RecipientOriginal;
   int32_t RecipientCursor = 0;
+  // The first character shown in the input field: a text longer than the field scrolls so that
+  // the caret stays inside it.
+  int32_t RecipientFirstShown = 0;
   int32_t NameDialogOpen = 0;
   int32_t NameDialogSlot = 0;
   Text NameDialogText;
   Text NameDialogOriginal;
   int32_t NameDialogCursor = 0;
+  int32_t NameDialogFirstShown = 0;
   int32_t IconChooserOpen = 0;
 };
 

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "model/shared_state.h"
 #include "model/user_lists.h"
 #include "platform/clock.h"
+#include "platform/draw.h"
 #include "platform/files.h"
 #include "platform/font.h"
 #include "platform/input.h"
@@ -269,6 +272,99 @@ TEST_F(DialogTest, AClickInTheFieldPutsTheCaretNearestTheCharacterMiddle) {
   EditDeviceNameDialog();
   EXPECT_EQ(Dialogs().NameDialogCursor, 0);
   Shared().LargeLayout = false;
+}
+
+// What a frame drew in the input field: the edit text (LargeFont at y 69) and the caret.
+struct FieldDrawn {
+  Text text;
+  double textX = -1;
+  double caretX = -1;
+};
+FieldDrawn g_field;
+
+void SeeFieldText(TextView text, double x, double y, double, double) {
+  if (y == 69) g_field = {Text(text), x, g_field.caretX};
+}
+void SeeFieldRect(double x, double y, double w, double h) {
+  if (w == 2 && h == 26 && y == 67) g_field.caretX = x;
+}
+
+TEST_F(DialogTest, ATextWiderThanTheFieldScrollsWithTheCaretAndClicksLandWhereShown) {
+  SetFont(Assets().LargeFont);
+  // 100 characters, all different but for the last six: a wrong shown part cannot pass.
+  Text text;
+  for (int i = 0; i < 100; ++i) text += static_cast<char16_t>(33 + i % 94);
+  const double w = TextWidth(u"x");
+  ASSERT_EQ(TextWidth(text), 100 * w) << "the embedded font is monospaced";
+  const int32_t fit = static_cast<int32_t>((940 - 16) / w);  // characters the field shows
+  ASSERT_LT(fit, 100);
+  ASSERT_GT(fit, 10);
+
+  SetFakeClock(kNow - kNow % 1000);  // the caret is drawn
+  SetTextDrawObserverForTest(SeeFieldText);
+  SetRectDrawObserverForTest(SeeFieldRect);
+  // Checks the frame just drawn: the field shows text[first ..] as far as it fits, with the caret
+  // after the shown characters before it.
+  const auto expectShown = [&](int32_t caret, int32_t first, const std::string& step) {
+    const DialogState& d = Dialogs();
+    EXPECT_EQ(d.RecipientCursor, caret) << step;
+    const Text& now = d.RecipientEditText;
+    const size_t length = std::min<size_t>(now.size() - static_cast<size_t>(first), static_cast<size_t>(fit));
+    EXPECT_EQ(g_field.text, now.substr(static_cast<size_t>(first), length)) << step;
+    EXPECT_EQ(g_field.textX, 205 + 8) << step;
+    EXPECT_EQ(g_field.caretX, 205 + 8 + (caret - first) * w) << step;
+  };
+  struct Step {
+    const char* what;
+    int key;     // pressed before each frame; 0 for none
+    int frames;
+    int32_t caret, first;
+  };
+  const Step steps[] = {
+      {"opened with the caret at the end", 0, 1, 100, 100 - fit},
+      {"Home", kKeyHome, 1, 0, 0},
+      {"Right inside the shown part", kKeyRight, 3, 3, 0},
+      {"End", kKeyEnd, 1, 100, 100 - fit},
+      {"Left to the first shown character", kKeyLeft, fit, 100 - fit, 100 - fit},
+      {"one more Left scrolls by one", kKeyLeft, 1, 99 - fit, 99 - fit},
+      {"Right back inside the shown part does not scroll", kKeyRight, 2, 101 - fit, 99 - fit},
+  };
+  OpenRecipient(text);
+  for (const Step& s : steps) {
+    for (int i = 0; i < s.frames; ++i)
+      Frame(&EditAlertRecipientDialog, s.key ? std::initializer_list<int>{s.key}
+                                             : std::initializer_list<int>{});
+    expectShown(s.caret, s.first, s.what);
+  }
+  // Deleting from the end until the rest fits brings the start back into the field.
+  Frame(&EditAlertRecipientDialog, {kKeyEnd});
+  while (Dialogs().RecipientEditText.size() > static_cast<size_t>(fit))
+    Frame(&EditAlertRecipientDialog, {kKeyBackspace});
+  expectShown(fit, 0, "the rest fits");
+
+  // Clicks on the scrolled field: the caret goes next to the character shown under the pointer.
+  struct Click {
+    double x;
+    int32_t caret;
+  };
+  const int32_t first = 100 - fit;
+  const Click clicks[] = {
+      {205, first},                                // the field's left edge
+      {205 + 8 + 5 * w + 1, first + 5},            // left half of the sixth shown character
+      {205 + 8 + 5 * w + std::trunc(w / 2), first + 6},  // its middle
+      {205 + 940, 100},                            // the right edge: the end
+  };
+  for (const Click& c : clicks) {
+    OpenRecipient(text);
+    Frame(&EditAlertRecipientDialog);  // shows the end of the text
+    SimulateMouseMove(c.x, 80);
+    MainScreen().MouseHitLatch = 1;
+    EditAlertRecipientDialog();
+    EXPECT_EQ(Dialogs().RecipientCursor, c.caret) << "click at " << c.x;
+    expectShown(c.caret, first, "after the click at " + std::to_string(c.x));
+  }
+  SetTextDrawObserverForTest(nullptr);
+  SetRectDrawObserverForTest(nullptr);
 }
 
 // ---- Icon chooser --------------------------------------------------------------------------------

@@ -110,6 +110,8 @@ std::vector<std::string> LayoutFaults() {
   return faults;
 }
 
+constexpr int64_t kNow = 50'000'000;
+
 // The widest values a card and the panel can hold.
 constexpr char16_t kIp[] = u"192.168.100.254";
 constexpr char16_t kMac[] = u"AA:BB:CC:DD:EE:FF";
@@ -128,6 +130,9 @@ int32_t LongestOsCode() {
 class LayoutCheck : public testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
+    // A fixed clock: the busiest worker started long before "now", and the caret is drawn (the
+    // millisecond clock modulo 1000 below 600).
+    SetFakeClock(kNow);
     ResetCoreStateForTest();
     Panel() = PanelState{};
     Dialogs() = DialogState{};
@@ -152,6 +157,7 @@ class LayoutCheck : public testing::TestWithParam<bool> {
     ApplyVirtualResolution();
     Panel() = PanelState{};
     Dialogs() = DialogState{};
+    UseRealClock();
   }
 
   static void FillTable(int32_t count) {
@@ -281,6 +287,34 @@ TEST_P(LayoutCheck, AnalysisPanelWithTheWidestRows) {
 
   Dialogs().IconChooserOpen = 1;
   EXPECT_EQ(Joined(Frame(x, y)), "") << "icon chooser";
+}
+
+TEST_P(LayoutCheck, RecipientDialogWithTheLongestAddresses) {
+  // 99 and 100 characters (the most the dialog takes): wider than the input field in the
+  // embedded font, so the field shows the part around the caret.
+  const Text local99 = Text(u"alert.recipient.") + Text(99 - 16 - 12, u'x') + u"@example.com";
+  const Text addresses[] = {local99, local99 + u"m"};
+  ASSERT_EQ(addresses[0].size(), 99u);
+  ASSERT_EQ(addresses[1].size(), 100u);
+  const double fieldLeft = GetParam() ? 480 : 205;
+  DialogState& d = Dialogs();
+  for (const Text& address : addresses) {
+    d.RecipientEditText = d.RecipientOriginal = address;
+    d.RecipientDialogOpen = 1;
+    d.RecipientFirstShown = 0;
+    for (int32_t caret : {static_cast<int32_t>(address.size()), 0, 50, 99}) {
+      d.RecipientCursor = caret;
+      const std::string where = std::to_string(address.size()) + " characters, caret at " +
+                                std::to_string(caret);
+      EXPECT_EQ(Joined(Frame(-50, -50)), "") << where;
+      // The caret (2 x 26 at y 67) lies inside the field.
+      const auto isCaret = [](const Box& r) { return r.w == 2 && r.h == 26 && r.y == 67; };
+      ASSERT_EQ(std::count_if(g_rects.begin(), g_rects.end(), isCaret), 1) << where;
+      const Box caretBox = *std::find_if(g_rects.begin(), g_rects.end(), isCaret);
+      EXPECT_GE(caretBox.x, fieldLeft + 8) << where;
+      EXPECT_LE(caretBox.x + caretBox.w, fieldLeft + 940) << where;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, LayoutCheck, testing::Values(false, true),
