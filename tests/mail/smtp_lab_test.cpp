@@ -2,9 +2,7 @@
 // received after the handshake into a file named after the recipient and notes for every
 // connection whether its handshake failed.
 #include <gtest/gtest.h>
-#include <netdb.h>
 #include <openssl/ssl.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -22,6 +20,7 @@
 #include <vector>
 
 #include "mail/smtp_tls.h"
+#include "tests/mail/lab_tls_client.h"
 #include "tests/mail/smtp_lab_paths.h"
 #include "tests/support/mime_decode.h"
 
@@ -166,24 +165,14 @@ std::vector<std::string> NewConnections(int port, size_t before) {
 // True when a client of TLS 1.1 only (at security level 0) completes a handshake with the
 // server: the TLS 1.1 row then tests the client's refusal, not a broken server.
 bool ServerSpeaksTls11(const char* host, int port) {
-  addrinfo hints{};
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  if (getaddrinfo(host, std::to_string(port).c_str(), &hints, &found) != 0) return false;
-  int fd = socket(found->ai_family, found->ai_socktype, found->ai_protocol);
-  bool ok = fd >= 0 && connect(fd, found->ai_addr, found->ai_addrlen) == 0;
-  freeaddrinfo(found);
-  SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
-  ok = ok && ctx && SSL_CTX_set_min_proto_version(ctx, TLS1_1_VERSION) == 1 &&
-       SSL_CTX_set_max_proto_version(ctx, TLS1_1_VERSION) == 1 &&
-       SSL_CTX_set_cipher_list(ctx, "DEFAULT:@SECLEVEL=0") == 1;
-  SSL* ssl = ok ? SSL_new(ctx) : nullptr;
-  ok = ssl && SSL_set_fd(ssl, fd) == 1 && SSL_connect(ssl) == 1 &&
-       SSL_version(ssl) == TLS1_1_VERSION;
-  if (ssl) SSL_free(ssl);
-  if (ctx) SSL_CTX_free(ctx);
-  if (fd >= 0) close(fd);
-  return ok;
+  return test::LabHandshake(
+      host, port,
+      [](SSL_CTX* ctx) {
+        return SSL_CTX_set_min_proto_version(ctx, TLS1_1_VERSION) == 1 &&
+               SSL_CTX_set_max_proto_version(ctx, TLS1_1_VERSION) == 1 &&
+               SSL_CTX_set_cipher_list(ctx, "DEFAULT:@SECLEVEL=0") == 1;
+      },
+      [](SSL* ssl) { return SSL_version(ssl) == TLS1_1_VERSION; });
 }
 
 TEST(MailSmtpLab, MessageArrivesWithItsHeadersAndDecodesByteExact) {

@@ -3,9 +3,7 @@
 // one naming it only in the subject's CN. Both connections follow one rule: the CN alone is
 // refused.
 #include <gtest/gtest.h>
-#include <netdb.h>
 #include <openssl/ssl.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <iostream>
@@ -14,6 +12,7 @@
 
 #include "mail/blacklist.h"
 #include "mail/smtp_tls.h"
+#include "tests/mail/lab_tls_client.h"
 #include "tests/mail/smtp_lab_paths.h"
 
 namespace tarvolis::mail {
@@ -22,27 +21,13 @@ namespace {
 // True when a TLS client trusting the lab CA, with no name check, completes a handshake with
 // the server: its certificate is otherwise good, so a refusal is the name rule's.
 bool ChainVerifies(const char* host, int port) {
-  addrinfo hints{};
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  if (getaddrinfo(host, std::to_string(port).c_str(), &hints, &found) != 0) return false;
-  int fd = socket(found->ai_family, found->ai_socktype, found->ai_protocol);
-  bool ok = fd >= 0 && connect(fd, found->ai_addr, found->ai_addrlen) == 0;
-  freeaddrinfo(found);
-  SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
-  ok = ok && ctx &&
-       SSL_CTX_load_verify_locations(ctx, test::MailLabCaFile().c_str(), nullptr) == 1;
-  if (ctx) SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);
-  SSL* ssl = ok ? SSL_new(ctx) : nullptr;
-  ok = ssl && SSL_set_fd(ssl, fd) == 1 && SSL_connect(ssl) == 1 &&
-       SSL_get_verify_result(ssl) == X509_V_OK;
-  if (ssl) {
-    SSL_shutdown(ssl);
-    SSL_free(ssl);
-  }
-  if (ctx) SSL_CTX_free(ctx);
-  if (fd >= 0) close(fd);
-  return ok;
+  return test::LabHandshake(
+      host, port,
+      [](SSL_CTX* ctx) {
+        SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);
+        return SSL_CTX_load_verify_locations(ctx, test::MailLabCaFile().c_str(), nullptr) == 1;
+      },
+      [](SSL* ssl) { return SSL_get_verify_result(ssl) == X509_V_OK; });
 }
 
 struct Outcome {
@@ -89,8 +74,12 @@ TEST(MailTlsNameLab, BothConnectionsRefuseANameFoundOnlyInTheCn) {
     ASSERT_TRUE(ChainVerifies(c.host, c.port)) << "the certificate itself must be trusted";
     const Outcome o = c.connect(c.host, c.port);
     const bool list = c.connect == &CheckList;
+    // The block list's message, or the mail log's TLS line.
+    const size_t tls = list ? 0 : o.text.find("TLS");
+    const size_t from = tls == std::string::npos ? 0 : o.text.rfind('\n', tls) + 1;
     std::cout << "[certificate] " << c.name << ": " << (o.result == 1 ? "accepted" : "refused")
-              << " (result " << o.result << ")\n";
+              << " (result " << o.result << "; " << o.text.substr(from, o.text.find('\n', from) - from)
+              << ")\n";
     if (c.accepted) {
       EXPECT_EQ(o.result, 1) << o.text;
       continue;
