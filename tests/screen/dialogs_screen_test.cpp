@@ -1,6 +1,6 @@
 // The alert-recipient dialog of the real program: opened by ALERT EMAIL over a small device
 // table, typed into through the window, kept open by INVIO on an invalid address, closed by ESC
-// and opened again from the stored (empty) recipient.
+// and opened again from the stored (empty) recipient, then filled with the longest address.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -19,6 +19,7 @@ constexpr unsigned long kKeyEscape = 0xff1b;
 
 constexpr Rgb kTitleBar{0, 145, 185};
 constexpr Rgb kField{245, 245, 245};
+constexpr Rgb kPanel{26, 32, 40};
 const PixelRect kTitleStrip{1000, 20, 160, 28};  // right of the title text
 const PixelRect kFieldStrip{700, 63, 440, 34};   // right of any text typed here
 const PixelRect kTextArea{213, 65, 200, 30};     // where the first characters go
@@ -78,6 +79,20 @@ TEST(RecipientDialog, TypingEscapeAndReopeningThroughTheWindow) {
   ASSERT_TRUE(DialogShown(*shot));
   EXPECT_LE(DarkInField(*shot), 52) << "reopened from the stored recipient, not the cancelled text";
   if (HasFailure()) shot->SavePpm("recipient_dialog_failure.ppm");
+
+  // The longest address (100 characters, the 101st refused) stays inside the field: its right
+  // margin is still the field's colour and the panel beside it is untouched.
+  for (int i = 0; i < 101; ++i) program.PressKey(kKeyW);
+  const PixelRect fieldMargin{1139, 63, 5, 34};
+  const PixelRect panelBeside{1147, 63, 16, 34};
+  shot = program.WaitForPixels(20000, [](const WindowImage& w) { return DarkInField(w) > 400; });
+  ASSERT_TRUE(shot.has_value());
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  shot = program.Grab();
+  ASSERT_TRUE(shot.has_value());
+  EXPECT_TRUE(AreaIs(*shot, fieldMargin, kField)) << "the text ends inside the field";
+  EXPECT_TRUE(AreaIs(*shot, panelBeside, kPanel)) << "nothing drawn past the field";
+  if (HasFailure()) shot->SavePpm("recipient_dialog_long_failure.ppm");
 
   program.RequestClose();
   EXPECT_EQ(program.WaitForExit(3000), 0);
