@@ -185,7 +185,7 @@ struct PairRule {
 constexpr PairRule kPairRules[] = {
     {{u"HON HAI"}, u"BROTHER", kTypePrinter, u"Stampante Brother "},
     {{u"TENDA"}, u"IPC", kTypeWebcam, u"IP-CAM Tenda "},
-    {{u"SHENZHEN"}, u"ANDROID", kTypeTablet, u"Probabile tablet/smartphone cinese "},
+    {{u"SHENZHEN", u"NETIS TECHNOLOGY"}, u"ANDROID", kTypeTablet, u"Probabile tablet/smartphone cinese "},
     {{u"GOOGLE"}, u"MINI", kTypeHomeMini, u"assistente Google Mini "},
     {{u"XIAOMI"}, u"CAMERA", kTypeIpCamera, u"IP-CAM Xiaomi "},
     {{u"XIAOMI"}, u"ROBOT", kTypeRobotCleaner, u"Robot aspirapolvere Xiaomi "},

@@ -110,6 +110,12 @@ constexpr VendorRule Rule(const char16_t* word, const char16_t* phrase, int32_t 
           trust,           Special::kNone};
 }
 
+// A keyword that also stands in an unrelated company's name keeps that company out.
+constexpr VendorRule Except(VendorRule r, const char16_t* company) {
+  r.without[0] = company;
+  return r;
+}
+
 constexpr VendorRule Named(VendorRule r, const char* id) {
   r.id = id;
   return r;
@@ -150,6 +156,19 @@ constexpr VendorRule kIntelRule{{},
 constexpr VendorRule kGoogleFallbackRule{{u"GOOGLE"}, nullptr, {}, "intel", When::kFallback,
                                          u"Dispositivo Google / Chromecast ", kTypeAssistantOrStick,
                                          kOsAndroidOrChromeOs, Hint::kNone, false, Special::kNone};
+// The maker's registry names: the old company text, the old prefixes' current one and the new
+// company's.
+constexpr VendorRule kFritzBoxRule{{u"AVM AUDIOVISUELLES", u"AVM GMBH", u"FRITZ! TECHNOLOGY"},
+                                   nullptr,
+                                   {},
+                                   nullptr,
+                                   When::kAlways,
+                                   u"Modem FritzBox ",
+                                   kTypeMultiProductBrand,
+                                   kOsNone,
+                                   Hint::kNone,
+                                   false,
+                                   Special::kNone};
 constexpr VendorRule kMicrosoftRule{{u"MICROSOFT"}, nullptr, {}, nullptr, When::kAlways,
                                     u"Computer Microsoft Surface ", kTypeSurface, kOsNone,
                                     Hint::kNone, false, Special::kReplacePhrase};
@@ -160,11 +179,16 @@ constexpr VendorRule kShenzhenPhoneRule{{u"SHENZHEN"}, u"YUNJI", {}, "shenzhen-u
                                         When::kTypeLe19, u"possibile smartphone cinese Oukitel ",
                                         kTypeSmartphone, kOsNone, Hint::kNone, false,
                                         Special::kNone};
-constexpr VendorRule kShenzhenGenericRule{{u"SHENZHEN"}, nullptr, {u"CENTURY XINYANG", u"YUNJI"},
+// Netis, once "SHENZHEN NETIS TECHNOLOGY", is registered as "Netis Technology" now.
+constexpr VendorRule kShenzhenGenericRule{{u"SHENZHEN", u"NETIS TECHNOLOGY"},
+                                          nullptr,
+                                          {u"CENTURY XINYANG", u"YUNJI"},
                                           nullptr, When::kTypeZero, u"dispositivo generico cinese ",
                                           kTypeChinese, kOsNone, Hint::kNone, false,
                                           Special::kNone};
-constexpr VendorRule kChinaGenericRule{{u"CHINA"}, nullptr, {u"SHENZHEN"}, nullptr, When::kTypeZero,
+// AltoBeam, once "AltoBeam (China) Inc.", is registered as "AltoBeam Inc." now.
+constexpr VendorRule kChinaGenericRule{{u"CHINA", u"ALTOBEAM INC"}, nullptr, {u"SHENZHEN"}, nullptr,
+                                       When::kTypeZero,
                                        u"dispositivo generico cinese ", kTypeChinese, kOsNone,
                                        Hint::kNone, false, Special::kNone};
 
@@ -174,7 +198,7 @@ constexpr Hint kDesktop = Hint::kDesktop;
 // In the order they are tested; a later match overwrites type and OS, phrases accumulate.
 constexpr VendorRule kVendorRules[] = {
     Rule(u"HEWLETT", u"Dispositivo di rete HP ", kTypeHpNetwork),
-    Rule(u"HP ", u"Dispositivo di rete HP ", kTypeHpNetwork),
+    Except(Rule(u"HP ", u"Dispositivo di rete HP ", kTypeHpNetwork), u"HP TUNERS"),
     Rule(u"DELL", u"Computer DELL (probabile laptop)  ", kTypePc),
     Rule(u"HON HAI", u"Possibile stampante di rete o vecchio laptop", kTypePrinter),
     Rule(u"LITEON", u"Modulo wireless per notebook ", kTypeLaptop),
@@ -183,13 +207,13 @@ constexpr VendorRule kVendorRules[] = {
     Named(Rule(u"VIVO MOBILE", u"Smartphone VIVO ", kTypeSmartphone, kOsAndroid), "vivo"),
     kGoogleOsRule,
     Rule(u"SAMSUNG", u"Dispositivo Samsung ", kTypeMultiProductBrand, kOsAndroidLinux),
-    Rule(u"LG ", u"Dispositivo LG ", kTypeMultiProductBrand),
+    Except(Rule(u"LG ", u"Dispositivo LG ", kTypeMultiProductBrand), u"KLG "),
     Rule(u"XIAOMI", u"Dispositivo Xiaomi ", kTypeMultiProductBrand),
     Rule(u"ASUSTEK", u"PC/Tablet con scheda madre ASUS ", kTypeAsusPcOrTablet),
     Rule(u"BSH HAUSGER", u"Dispositivo domestico di pulizia/lavaggio ", kTypeDishwasher),
     Rule(u"Hangzhou Huacheng Network", u"Probabile IP-CAM IMOU ", kTypeIpCamera),
     Rule(u"Hangzhou BroadLink Technology", u"Dispositivo domotico IRDA ", kTypeMultiProductBrand),
-    Rule(u"SJIT CO", u"Possibile condizionatore ", kTypeAirConditioner),
+    Rule(u"SJIT", u"Possibile condizionatore ", kTypeAirConditioner),
     kGigabyteRule,
     Rule(u"ASROCK", u"PC fisso con scheda madre ASRock ", kTypeDesktop, kOsWindowsOrLinux,
          kDesktop),
@@ -202,7 +226,7 @@ constexpr VendorRule kVendorRules[] = {
          kOsMicrocontroller),
     Rule(u"HUAWEI", u"Dispositivo Hauwei ", kTypeMultiProductBrand),
     Rule(u"VANTIVA", u"Modem Technicolor(TELECOM) ", kTypeMultiProductBrand),
-    Rule(u"AVM AUDIOVISUELLES", u"Modem FritzBox ", kTypeMultiProductBrand),
+    kFritzBoxRule,
     Rule(u"JIANGSU", u"Scheda rete WIFI altamente integrata (CPU ATOM) ", kTypeIntegratedNetChip,
          kOsWindowsOrLinux, kLaptop),
     Rule(u"HEFEI", u"Scheda rete ETH altamente integrata (CPU ATOM) ", kTypeIntegratedNetChip,
@@ -236,8 +260,9 @@ constexpr VendorRule kVendorRules[] = {
     Rule(u"MURATA", u"Possibile condizionatore d'aria ", kTypeAirConditioner),
     Rule(u"RASPBERRY", u"Raspberry Pi ", kTypeRaspberryPi),
     kMicrosoftRule,
-    Rule(u"CLOUD NETWORK", u"Wifi integrato, Laptop/NUC/console ", kTypeLaptopOrMiniPc, kOsNone,
-         kLaptop),
+    Except(Rule(u"CLOUD NETWORK", u"Wifi integrato, Laptop/NUC/console ", kTypeLaptopOrMiniPc,
+                kOsNone, kLaptop),
+           u"GOCLOUD"),
     Guarded(When::kFallback, u"TENDA", u"possibile repeater/ipcam ", kTypeRepeaterOrCamera),
     Guarded(When::kTypeLe20, u"NETGEAR", u"possibile repeater ", kTypeRangeExtender),
     Guarded(When::kFallback, u"MERCUSYS", u"possibile repeater/ipcam ", kTypeRepeaterOrCamera),
@@ -364,7 +389,7 @@ std::string SiteName(const char* kind, std::size_t number, const char16_t* word,
 
 void AppendObservationSites(std::vector<VendorRuleSite>& sites) {
   sites.push_back({"registration authority (reserved prefix)", [](TextView, TextView vendor) {
-                     return IsRegistrationAuthority(NormalizeBshVendor(vendor));
+                     return IsRegistrationAuthority(vendor);
                    }});
   for (std::size_t i = 0; i < std::size(kPrefixRules); ++i) {
     const PrefixRule& rule = kPrefixRules[i];
@@ -372,14 +397,14 @@ void AppendObservationSites(std::vector<VendorRuleSite>& sites) {
     sites.push_back({SiteName("prefix rule", i + 1, rule.prefix, rule.phrase),
                      [&rule](TextView prefix, TextView vendor) {
                        return prefix == rule.prefix &&
-                              HasVendorWords(Upper(NormalizeBshVendor(vendor)), rule.vendor);
+                              HasVendorWords(Upper(vendor), rule.vendor);
                      }});
   }
   for (std::size_t i = 0; i < std::size(kVendorRules); ++i) {
     const VendorRule& rule = kVendorRules[i];
     sites.push_back({SiteName("vendor rule", i + 1, rule.any[0], rule.phrase),
                      [&rule](TextView, TextView vendor) {
-                       return VendorMatches(Upper(NormalizeBshVendor(vendor)), rule);
+                       return VendorMatches(Upper(vendor), rule);
                      }});
   }
 }

@@ -376,7 +376,10 @@ bool IsModelIdChar(char16_t c) {
 
 }  // namespace
 
-bool IsBshVendor(TextView vendor) { return Contains(UpperTrim(vendor), u"BSH HAUSG"); }
+bool IsBshVendor(TextView vendor) {
+  const Text u = UpperTrim(vendor);
+  return Contains(u, u"BSH HAUSG") || Contains(u, u"BSH ELECTRICAL APPLIANCES");
+}
 
 Text NormalizeBshVendor(TextView vendor) {
   if (IsBshVendor(vendor)) return u"BSH HAUSGER";

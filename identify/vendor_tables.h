@@ -8,7 +8,8 @@
 
 namespace tarvolis {
 
-// A name the registry gives BSH: the trimmed upper-cased vendor contains "BSH HAUSG".
+// A name the registry gives BSH: the trimmed upper-cased vendor contains "BSH HAUSG" or
+// "BSH ELECTRICAL APPLIANCES".
 bool IsBshVendor(TextView vendor);
 // "BSH HAUSGER" for a BSH vendor, else vendor unchanged.
 Text NormalizeBshVendor(TextView vendor);

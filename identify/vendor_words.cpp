@@ -3,8 +3,10 @@
 #include <array>
 #include <cstddef>
 #include <iterator>
+#include <utility>
 
 #include "base/text_keys.h"
+#include "identify/vendor_tables.h"
 
 namespace tarvolis {
 
@@ -20,8 +22,9 @@ struct WordRow {
 
 constexpr WordRow kWordRows[] = {
     {VendorWord::kAny, "any vendor", {}, nullptr, {}},
-    {VendorWord::kAmazon, "AMAZON (Fire TV, Echo, Fire OS correction, shown OS)", {u"AMAZON"},
-     nullptr, {}},
+    // "... da Amazonia": makers of the Manaus free-trade zone, not Amazon.
+    {VendorWord::kAmazon, "AMAZON (Fire TV, Echo, Alexa, Fire OS correction, shown OS)",
+     {u"AMAZON"}, nullptr, {u"AMAZONIA"}},
     {VendorWord::kApple, "APPLE (port 5000)", {u"APPLE"}, nullptr, {}},
     {VendorWord::kAsustek, "ASUSTEK (tablet word, PC label)", {u"ASUSTEK"}, nullptr, {}},
     {VendorWord::kChongqingFugui, "CHONGQING FUGUI (late vendor rule)", {u"CHONGQING FUGUI"},
@@ -33,9 +36,10 @@ constexpr WordRow kWordRows[] = {
     {VendorWord::kGigaset, "GIGASET (cordless phone)", {u"GIGASET"}, nullptr, {}},
     {VendorWord::kGoogle, "GOOGLE (ARMv7 Chromecast)", {u"GOOGLE"}, nullptr, {}},
     {VendorWord::kHefei, "HEFEI (integrated Ethernet phrase)", {u"HEFEI"}, nullptr, {}},
-    {VendorWord::kHpDesktop, "HP (port 7680 desktop)", {u"HP INC", u"HEWLETT"}, u"HP ", {}},
+    {VendorWord::kHpDesktop, "HP (port 7680 desktop)", {u"HP INC", u"HEWLETT"}, u"HP ",
+     {u"HP TUNERS"}},
     {VendorWord::kIntel, "INTEL (laptop/NUC rule, laptop vendor set)", {u"INTEL"}, nullptr,
-     {u"INTELLI"}},
+     {u"INTELLI", u"INTELPRO"}},
     {VendorWord::kJiangsu, "JIANGSU (integrated Wi-Fi phrase)", {u"JIANGSU"}, nullptr, {}},
     {VendorWord::kNasBrand, "NAS brands (port 5000)", {u"SYNOLOGY", u"QNAP", u"BUFFALO"}, nullptr,
      {}},
@@ -83,6 +87,11 @@ std::vector<VendorRuleSite> VendorRuleSites() {
     sites.push_back({std::string("named test ") + row.name,
                      [word](TextView, TextView vendor) { return VendorIs(vendor, word); }});
   }
+  // Every rule reads the vendor as the registration normalises it.
+  for (VendorRuleSite& site : sites)
+    site.matches = [test = std::move(site.matches)](TextView prefix, TextView vendor) {
+      return test(prefix, NormalizeBshVendor(vendor));
+    };
   return sites;
 }
 

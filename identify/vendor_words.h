@@ -44,7 +44,8 @@ bool VendorIs(TextView vendor, VendorWord word);
 
 // One rule, or one named test shared by several rules, that reads the manufacturer text.
 // matches(prefix, vendor) tells whether the rule's manufacturer test holds for a table entry:
-// prefix as "XX:XX:XX" (upper case), vendor as the table names it.
+// prefix as "XX:XX:XX" (upper case), vendor as the table names it (VendorRuleSites normalises it
+// as the registration does before any rule reads it).
 struct VendorRuleSite {
   std::string name;
   std::function<bool(TextView prefix, TextView vendor)> matches;

@@ -4,12 +4,15 @@
 // both editions. Prefixes renamed between the editions are counted on their own.
 //
 // usage: oui_drift [--summary] OLD NEW
+//        oui_drift --matches TABLE
 //   OLD, NEW: a table as the program embeds it ("XXXXXX|Name" lines) or the registry's text form
 //   ("XXXXXX     (base 16)<tabs>Name" lines, as Debian's ieee-data ships it).
 //   Every loss is listed. Gains are grouped by their new name; a name the rule did not match in the
 //   old edition is marked "[new to the rule]": a renamed maker, or another company caught by a
 //   keyword (names are compared as AlnumKey does: letters and digits only). --summary lists only
 //   those names, at most 20 a rule and six prefixes a name, and counts the other gains.
+//   --matches: every prefix each rule matches in one table, a "rule | prefix | name" line each;
+//   the lines of two builds differ by what a change of the rules gains and loses.
 #include <cctype>
 #include <cstdio>
 #include <fstream>
@@ -94,16 +97,33 @@ std::string NameOf(const Edition& e, const std::string& p) {
 
 }  // namespace
 
+int ListMatches(const Edition& table) {
+  for (const tarvolis::VendorRuleSite& site : tarvolis::VendorRuleSites())
+    for (const auto& [p, name] : table.names)
+      if (site.matches(PrefixText(p), name))
+        std::printf("%s | %s | %s\n", site.name.c_str(), p.c_str(), tarvolis::TextToUtf8(name).c_str());
+  return 0;
+}
+
 int main(int argc, char** argv) {
-  bool summary = false;
+  bool summary = false, matches = false;
   std::vector<const char*> files;
   for (int i = 1; i < argc; ++i) {
     if (std::string_view(argv[i]) == "--summary") summary = true;
+    else if (std::string_view(argv[i]) == "--matches") matches = true;
     else files.push_back(argv[i]);
   }
-  if (files.size() != 2) {
-    std::cerr << "usage: oui_drift [--summary] OLD NEW\n";
+  if (files.size() != (matches ? 1u : 2u)) {
+    std::cerr << "usage: oui_drift [--summary] OLD NEW\n       oui_drift --matches TABLE\n";
     return 2;
+  }
+  if (matches) {
+    Edition table;
+    if (!ReadEdition(files[0], table)) {
+      std::cerr << "oui_drift: no prefix read from " << files[0] << "\n";
+      return 1;
+    }
+    return ListMatches(table);
   }
   Edition before, after;
   for (auto [path, edition] : {std::pair{files[0], &before}, std::pair{files[1], &after}}) {
