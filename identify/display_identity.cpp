@@ -7,6 +7,7 @@
 #include "identify/os_codes.h"
 #include "identify/phrases.h"
 #include "identify/vendor_tables.h"
+#include "identify/vendor_words.h"
 #include "model/device_table.h"
 #include "model/mutexes.h"
 
@@ -30,8 +31,7 @@ Text FirstNonEmpty(std::initializer_list<Text> texts) {
 
 IdentityResult ComputeDisplayIdentity(const IdentityInputs& in) {
   const Text host = Upper(in.cardHost);
-  const Text vendor = Upper(in.vendor);
-  const bool amazon = Contains(vendor, u"AMAZON");
+  const bool amazon = VendorIs(in.vendor, VendorWord::kAmazon);
 
   int32_t base = OsFromDhcpName(in.dhcpClass);
   if (base == 0 || (base == kOsLinux && in.osAssigned >= kOsDebian && in.osAssigned <= kOsFedora)) base = in.osAssigned;

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <initializer_list>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "base/text_keys.h"
 #include "identify/device_types.h"
@@ -12,6 +14,7 @@
 #include "identify/phrases.h"
 #include "identify/register_device.h"
 #include "identify/vendor_tables.h"
+#include "identify/vendor_words.h"
 #include "model/device_keys.h"
 #include "model/device_table.h"
 #include "model/user_lists.h"
@@ -38,7 +41,7 @@ enum class Special { kNone, kModem, kEcho, kXiaomi, kRedmi, kBms, kAndroid };
 struct HostRule {
   std::array<const char16_t*, 5> any;  // the host words contain one of them (null: unused)
   const char16_t* without;             // and not this
-  const char16_t* vendor;              // the vendor contains this (null: any vendor)
+  VendorWord vendor;                   // the vendor passes this test
   Cond cond;
   Gate gate;
   int32_t type;            // 0: not set
@@ -50,7 +53,7 @@ struct HostRule {
 
 constexpr HostRule Host(const char16_t* word, int32_t type, const char16_t* phrase,
                         int32_t os = 0) {
-  return {{word}, nullptr, nullptr, Cond::kNone, Gate::kAlways, type, phrase, os, false,
+  return {{word}, nullptr, VendorWord::kAny, Cond::kNone, Gate::kAlways, type, phrase, os, false,
           Special::kNone};
 }
 
@@ -75,9 +78,10 @@ constexpr HostRule Trusted(HostRule r) {
 }
 
 constexpr HostRule kFireTvRule{{u"AFT", u"FIRETV", u"FIRE TV", u"FIREOS", u"FIRE OS"}, nullptr,
-                               u"AMAZON", Cond::kNone, Gate::kAlways, kTypeFireTv,
+                               VendorWord::kAmazon, Cond::kNone, Gate::kAlways, kTypeFireTv,
                                u"FireTv Amazon ", kOsFireOs, true, Special::kNone};
-constexpr HostRule kWasherRule{{u"WASHER"}, u"DISHWASHER", nullptr, Cond::kNone, Gate::kAlways,
+constexpr HostRule kWasherRule{{u"WASHER"}, u"DISHWASHER", VendorWord::kAny, Cond::kNone,
+                               Gate::kAlways,
                                kTypeWasher, u"Lavatrice smart ", kOsNone, false, Special::kNone};
 
 // Host keyword rules in their order; each row is tested on its own unless chained with kElse.
@@ -146,7 +150,8 @@ constexpr HostRule kHostRules[] = {
 };
 static_assert(std::size(kHostRules) == 57);
 
-constexpr HostRule kSamsungWatchRule{{u"WATCH"}, nullptr, u"SAMSUNG", Cond::kNone, Gate::kTypeLe20,
+constexpr HostRule kSamsungWatchRule{{u"WATCH"}, nullptr, VendorWord::kSamsung, Cond::kNone,
+                                     Gate::kTypeLe20,
                                      kTypeSmartwatch, u"Smartwatch Samsung ", kOsWearOs, false,
                                      Special::kNone};
 
@@ -171,22 +176,29 @@ static_assert(std::size(kPhoneWords) == 13);
 // ---- Vendor-and-host pairs ----------------------------------------------------------------------
 
 struct PairRule {
-  const char16_t* vendor;
+  std::array<const char16_t*, 2> vendor;  // the vendor contains one of them (null: unused)
   const char16_t* host;
   int32_t type;
   const char16_t* phrase;
 };
 
 constexpr PairRule kPairRules[] = {
-    {u"HON HAI", u"BROTHER", kTypePrinter, u"Stampante Brother "},
-    {u"TENDA", u"IPC", kTypeWebcam, u"IP-CAM Tenda "},
-    {u"SHENZHEN", u"ANDROID", kTypeTablet, u"Probabile tablet/smartphone cinese "},
-    {u"GOOGLE", u"MINI", kTypeHomeMini, u"assistente Google Mini "},
-    {u"XIAOMI", u"CAMERA", kTypeIpCamera, u"IP-CAM Xiaomi "},
-    {u"XIAOMI", u"ROBOT", kTypeRobotCleaner, u"Robot aspirapolvere Xiaomi "},
-    {u"XIAOMI", u"GATEWAY", kTypeSmartHomeGateway, u"Gateway Xiaomi "},
+    {{u"HON HAI"}, u"BROTHER", kTypePrinter, u"Stampante Brother "},
+    {{u"TENDA"}, u"IPC", kTypeWebcam, u"IP-CAM Tenda "},
+    {{u"SHENZHEN", u"NETIS TECHNOLOGY"}, u"ANDROID", kTypeTablet, u"Probabile tablet/smartphone cinese "},
+    {{u"GOOGLE"}, u"MINI", kTypeHomeMini, u"assistente Google Mini "},
+    {{u"XIAOMI"}, u"CAMERA", kTypeIpCamera, u"IP-CAM Xiaomi "},
+    {{u"XIAOMI"}, u"ROBOT", kTypeRobotCleaner, u"Robot aspirapolvere Xiaomi "},
+    {{u"XIAOMI"}, u"GATEWAY", kTypeSmartHomeGateway, u"Gateway Xiaomi "},
 };
 static_assert(std::size(kPairRules) == 7);
+
+// Upper-cased vendor.
+bool PairVendorMatches(TextView vendor, const PairRule& pair) {
+  for (const char16_t* w : pair.vendor)
+    if (w && Contains(vendor, w)) return true;
+  return false;
+}
 
 // ---- Brand model lists --------------------------------------------------------------------------
 
@@ -323,7 +335,7 @@ struct Run {
 
   const Text& hosts() const { return in.hostWords; }
   bool HostHas(TextView word) const { return Contains(in.hostWords, word); }
-  bool VendorHas(TextView word) const { return Contains(vendor, word); }
+  bool VendorIs(VendorWord word) const { return HasVendorWords(vendor, word); }
   int32_t& Type() const { return d.DeviceType[s]; }
   void SetOs(int32_t os) const { *out.ruleOs = os; }
   void Add(TextView phrase) const {
@@ -344,14 +356,14 @@ bool KeywordMatch(const Run& r, const HostRule& rule) {
   for (const char16_t* w : rule.any) any = any || (w && r.HostHas(w));
   if (!any) return false;
   if (rule.without && r.HostHas(rule.without)) return false;
-  return !rule.vendor || r.VendorHas(rule.vendor);
+  return r.VendorIs(rule.vendor);
 }
 
 bool RuleMatches(const Run& r, const HostRule& rule) {
   switch (rule.special) {
     case Special::kEcho:
       return r.HostHas(u"AMAZON-ECHO") || r.HostHas(u"AMAZON ECHO") ||
-             (r.HostHas(u"SPOTIFYCONNECT") && r.VendorHas(u"AMAZON"));
+             (r.HostHas(u"SPOTIFYCONNECT") && r.VendorIs(VendorWord::kAmazon));
     case Special::kXiaomi:
       return !XiaomiModelName(r.d.DeviceHostNames[r.s]).empty();
     default:
@@ -361,7 +373,7 @@ bool RuleMatches(const Run& r, const HostRule& rule) {
   switch (rule.cond) {
     case Cond::kTypeBelow21: return r.Type() < 21;
     case Cond::kNotAmazonFireTv:
-      return !r.VendorHas(u"AMAZON") ||
+      return !r.VendorIs(VendorWord::kAmazon) ||
              !(r.HostHas(u"FIRETV") || r.HostHas(u"FIRE TV") || r.HostHas(u"AFT"));
     default: return true;
   }
@@ -401,7 +413,7 @@ void ApplyRule(const Run& r, const HostRule& rule) {
         r.Type() = kTypeProbableTablet;
         r.Add(u"Probabile tablet ");
       }
-      if (r.VendorHas(u"ASUSTEK")) r.Add(u"tablet ASUS ");
+      if (r.VendorIs(VendorWord::kAsustek)) r.Add(u"tablet ASUS ");
       break;
     default:
       break;
@@ -438,11 +450,11 @@ void ApplyModelLists(const Run& r, TextView text, const ModelList (&lists)[N]) {
 }
 
 void ApplyBrandRules(const Run& r) {
-  if (r.VendorHas(u"EXPRESSIF") || r.VendorHas(u"ESPRESSIF") || r.HostHas(u"SONOFF")) {
+  if (r.VendorIs(VendorWord::kEspressif) || r.HostHas(u"SONOFF")) {
     r.AssignOsWhenNone(kOsMicrocontroller);
     ApplyModelLists(r, r.hosts(), kSonoffLists);
   }
-  if (r.VendorHas(u"TP-LINK")) {
+  if (r.VendorIs(VendorWord::kTpLink)) {
     r.AssignOsWhenNone(kOsMicrocontroller);
     const Text text = r.hosts() + u" " + Upper(r.d.DeviceModel[r.s]) + u" " + Upper(r.in.model);
     ApplyModelLists(r, text, kTpLinkLists);
@@ -450,7 +462,7 @@ void ApplyBrandRules(const Run& r) {
 }
 
 void ApplyTuyaAndWifiWords(const Run& r) {
-  const bool tuya = r.VendorHas(u"TUYA");
+  const bool tuya = r.VendorIs(VendorWord::kTuya);
   if (tuya) {
     r.AssignOsWhenNone(kOsMicrocontroller);
     if (r.HostHas(u"SWITCHBOT")) {
@@ -512,7 +524,7 @@ void ApplyDistroAndTabletWords(const Run& r) {
 
 // A Fire OS guess is kept only for Amazon vendors; elsewhere it becomes Android or generic.
 void CorrectFireOs(const Run& r) {
-  if (r.VendorHas(u"AMAZON")) return;
+  if (r.VendorIs(VendorWord::kAmazon)) return;
   r.Remove(u"FireTv Amazon");
   r.d.DeviceDescriptionShown[r.s] = StripCategoryWords(r.d.DeviceDescription[r.s]);
   if (r.Type() == kTypeFireTv) r.Type() = r.HostHas(u"TV") ? kTypeTv : kTypeMultiProductBrand;
@@ -524,6 +536,17 @@ void CorrectFireOs(const Run& r) {
 
 }  // namespace
 
+void AppendHostProductSites(std::vector<VendorRuleSite>& sites) {
+  for (std::size_t i = 0; i < std::size(kPairRules); ++i) {
+    const PairRule& pair = kPairRules[i];
+    sites.push_back({"pair rule " + std::to_string(i + 1) + " " + TextToUtf8(pair.vendor[0]) +
+                         " + host " + TextToUtf8(pair.host) + ": " + TextToUtf8(Trim(pair.phrase)),
+                     [&pair](TextView, TextView vendor) {
+                       return PairVendorMatches(Upper(vendor), pair);
+                     }});
+  }
+}
+
 void ApplyHostProductRules(const HostRuleInput& in, HostRuleOutput& out) {
   if (in.slot < 0 || in.slot >= MaxDevices || !out.ruleOs || !out.probedOs || !out.rulePhrase)
     return;
@@ -531,7 +554,7 @@ void ApplyHostProductRules(const HostRuleInput& in, HostRuleOutput& out) {
 
   ApplyKeywordRules(r, kHostRules);
   for (const PairRule& pair : kPairRules) {
-    if (!r.VendorHas(pair.vendor) || !r.HostHas(pair.host)) continue;
+    if (!PairVendorMatches(r.vendor, pair) || !r.HostHas(pair.host)) continue;
     r.Type() = pair.type;
     r.Add(pair.phrase);
   }

@@ -9,6 +9,7 @@
 #include "identify/os_codes.h"
 #include "identify/phrases.h"
 #include "identify/port_rules.h"
+#include "identify/vendor_words.h"
 #include "model/device_table.h"
 #include "model/installation_settings.h"
 
@@ -143,9 +144,9 @@ int32_t TypeFromCastName(TextView banner, int32_t type) {
   return type;
 }
 
-bool IsRealtekVendor(TextView vendor) { return Contains(UpperTrim(vendor), u"REALTEK"); }
+bool IsRealtekVendor(TextView vendor) { return VendorIs(vendor, VendorWord::kRealtek); }
 bool IsChongqingFuguiVendor(TextView vendor) {
-  return Contains(UpperTrim(vendor), u"CHONGQING FUGUI");
+  return VendorIs(vendor, VendorWord::kChongqingFugui);
 }
 
 bool IsZimaTimeMachine(TextView hostNames, TextView model, TextView probeNames) {
@@ -179,7 +180,7 @@ Text FindSynologyModel(TextView text) {
 
 Text SynologyDescription(TextView vendor, TextView model, TextView probeNames,
                          TextView description) {
-  if (!Contains(Upper(vendor), u"SYNOLOGY")) return Text(description);
+  if (!VendorIs(vendor, VendorWord::kSynology)) return Text(description);
   const Text m = FindSynologyModel(Text(model) + u" | " + Text(probeNames));
   if (!m.empty()) return u"NAS Synology " + m;
   if (Trim(description).empty()) return u"NAS Synology";
@@ -236,7 +237,7 @@ void ApplyOldDlinkCamRule(int32_t slot, TextView ports) {
   if (!Contains(Upper(d.DeviceHostNames[slot]), u"CHECKING LANGUAGE")) return;
   const Text t = Upper(d.DeviceVendor[slot] + u" " + d.DeviceHttpServer[slot] + u" " +
                        d.DeviceModel[slot] + u" " + d.DeviceProbeNames[slot]);
-  const bool camera = PortListHas(ports, 554) || ContainsAny(t, {u"D-LINK", u"DLINK", u"DCS-"}) ||
+  const bool camera = PortListHas(ports, 554) || HasVendorWords(t, VendorWord::kDlinkCamera) ||
                       PortListHas(d.DevicePorts[slot], 554);
   if (!camera) return;
 

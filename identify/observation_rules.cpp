@@ -4,11 +4,14 @@
 #include <bitset>
 #include <cstddef>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "base/text_keys.h"
 #include "identify/device_types.h"
 #include "identify/os_codes.h"
 #include "identify/vendor_tables.h"
+#include "identify/vendor_words.h"
 #include "model/device_keys.h"
 #include "model/user_lists.h"
 
@@ -20,7 +23,7 @@ namespace {
 
 struct PrefixRule {
   const char16_t* prefix;  // compared with the first 8 characters of the key, case-sensitive
-  const char16_t* vendor;  // the vendor must also contain this; null when not needed
+  VendorWord vendor;       // the vendor must also pass this test
   const char16_t* phrase;
   int32_t type;  // 0: not set
   int32_t os;    // 0: not set
@@ -29,38 +32,38 @@ struct PrefixRule {
 };
 
 constexpr PrefixRule kPrefixRules[] = {
-    {u"F8:54:B8", u"AMAZON", u"Amazon Alexa II ", kTypeEcho, kOsFireOs, true, true},
-    {u"C4:95:00", nullptr, u"Amazon Alexa (OLD) ", kTypeEcho, kOsAndroid, true, true},
-    {u"20:FE:00", u"AMAZON", u"Amazon Alexa III ", kTypeEcho, kOsFireOs, true, true},
-    {u"52:54:00", nullptr, u"Possibile macchina virtuale ", kTypeVirtualMachine, kOsNone, true,
+    {u"F8:54:B8", VendorWord::kAmazon, u"Amazon Alexa II ", kTypeEcho, kOsFireOs, true, true},
+    {u"C4:95:00", VendorWord::kAny, u"Amazon Alexa (OLD) ", kTypeEcho, kOsAndroid, true, true},
+    {u"20:FE:00", VendorWord::kAmazon, u"Amazon Alexa III ", kTypeEcho, kOsFireOs, true, true},
+    {u"52:54:00", VendorWord::kAny, u"Possibile macchina virtuale ", kTypeVirtualMachine, kOsNone, true,
      false},
-    {u"70:B3:D5", nullptr, u"Registratore di cassa RCH ", kTypeCashRegister, kOsLinux, true, false},
-    {u"28:F3:66", nullptr, u"IP-CAM sorveglianza ", kTypeIpCamera, kOsLinux, true, false},
-    {u"08:C2:24", nullptr, u"Possibile Firestick Amazon ", kTypeFireTv, kOsLinux, true, false},
-    {u"10:BF:67", nullptr, u"Possibile Firestick Amazon ", kTypeFireTv, kOsLinux, true, false},
-    {u"18:4A:53", nullptr, u"Mac Mini ", kTypeMacMini, kOsMacos, true, false},
-    {u"F8:94:C2", nullptr, u"Scheda WIFI integrata ", kTypeNone, kOsNone, false, false},
-    {u"90:DE:80", nullptr, u"Adattatore WIFI USB dualband ", kTypeNone, kOsNone, false, false},
-    {u"9C:E0:63", nullptr, u"Probabile smartwatch Samsung ", kTypeNone, kOsNone, false, false},
-    {u"90:0F:0C", nullptr, u"Chromebook (HP/Lenovo) ", kTypeLaptop, kOsChromeOs, true, false},
-    {u"30:49:50", nullptr, u"Lavapavimenti/Aspirapolvere Proscenic ", kTypeRobotCleaner, kOsNone,
+    {u"70:B3:D5", VendorWord::kAny, u"Registratore di cassa RCH ", kTypeCashRegister, kOsLinux, true, false},
+    {u"28:F3:66", VendorWord::kAny, u"IP-CAM sorveglianza ", kTypeIpCamera, kOsLinux, true, false},
+    {u"08:C2:24", VendorWord::kAny, u"Possibile Firestick Amazon ", kTypeFireTv, kOsLinux, true, false},
+    {u"10:BF:67", VendorWord::kAny, u"Possibile Firestick Amazon ", kTypeFireTv, kOsLinux, true, false},
+    {u"18:4A:53", VendorWord::kAny, u"Mac Mini ", kTypeMacMini, kOsMacos, true, false},
+    {u"F8:94:C2", VendorWord::kAny, u"Scheda WIFI integrata ", kTypeNone, kOsNone, false, false},
+    {u"90:DE:80", VendorWord::kAny, u"Adattatore WIFI USB dualband ", kTypeNone, kOsNone, false, false},
+    {u"9C:E0:63", VendorWord::kAny, u"Probabile smartwatch Samsung ", kTypeNone, kOsNone, false, false},
+    {u"90:0F:0C", VendorWord::kAny, u"Chromebook (HP/Lenovo) ", kTypeLaptop, kOsChromeOs, true, false},
+    {u"30:49:50", VendorWord::kAny, u"Lavapavimenti/Aspirapolvere Proscenic ", kTypeRobotCleaner, kOsNone,
      true, false},
-    {u"60:D8:19", nullptr, u"possibile laptop Acer (vecchio modello) ", kTypeLaptop, kOsNone, true,
+    {u"60:D8:19", VendorWord::kAny, u"possibile laptop Acer (vecchio modello) ", kTypeLaptop, kOsNone, true,
      false},
-    {u"DC:4F:22", nullptr, u"Dispositivo domotico [eWelink] ", kTypeNone, kOsMicrocontroller, false,
+    {u"DC:4F:22", VendorWord::kAny, u"Dispositivo domotico [eWelink] ", kTypeNone, kOsMicrocontroller, false,
      false},
-    {u"C4:8E:8F", nullptr, u"Stampante di rete (Brother) ", kTypePrinter, kOsLinux, true, true},
-    {u"00:15:00", nullptr, u"Vecchia scheda di RETE PCI-X ", kTypeDesktop, kOsNone, true, false},
-    {u"FC:15:B4", nullptr, u"Vecchio modulo WIFI HP ", kTypeLaptop, kOsNone, true, false},
-    {u"50:B7:C3", nullptr, u"vecchio modulo Wifi Samsung ", kTypeLaptop, kOsWindows, true, false},
-    {u"EC:9A:0C", nullptr, u"Adattatore USB/ethernet cinese", kTypeLaptop, kOsNone, true, false},
-    {u"68:3A:48", nullptr, u"Possibile elettrodomestico Samsung", kTypeDishwasher, kOsNone, true,
+    {u"C4:8E:8F", VendorWord::kAny, u"Stampante di rete (Brother) ", kTypePrinter, kOsLinux, true, true},
+    {u"00:15:00", VendorWord::kAny, u"Vecchia scheda di RETE PCI-X ", kTypeDesktop, kOsNone, true, false},
+    {u"FC:15:B4", VendorWord::kAny, u"Vecchio modulo WIFI HP ", kTypeLaptop, kOsNone, true, false},
+    {u"50:B7:C3", VendorWord::kAny, u"vecchio modulo Wifi Samsung ", kTypeLaptop, kOsWindows, true, false},
+    {u"EC:9A:0C", VendorWord::kAny, u"Adattatore USB/ethernet cinese", kTypeLaptop, kOsNone, true, false},
+    {u"68:3A:48", VendorWord::kAny, u"Possibile elettrodomestico Samsung", kTypeDishwasher, kOsNone, true,
      false},
-    {u"EC:2B:EB", u"AMAZON", u"FireTV Amazon ", kTypeFireTv, kOsFireOs, true, false},
-    {u"0C:DC:91", u"AMAZON", u"FireTV Amazon ", kTypeFireTv, kOsFireOs, true, false},
-    {u"04:A1:51", nullptr, u"adattatore da Wifi a Ethernet ", kTypeRangeExtender, kOsNone, true,
+    {u"EC:2B:EB", VendorWord::kAmazon, u"FireTV Amazon ", kTypeFireTv, kOsFireOs, true, false},
+    {u"0C:DC:91", VendorWord::kAmazon, u"FireTV Amazon ", kTypeFireTv, kOsFireOs, true, false},
+    {u"04:A1:51", VendorWord::kAny, u"adattatore da Wifi a Ethernet ", kTypeRangeExtender, kOsNone, true,
      false},
-    {u"E4:CE:8F", nullptr, u"MacBook 2012  ", kTypeLaptop, kOsMacos, true, false},
+    {u"E4:CE:8F", VendorWord::kAny, u"MacBook 2012  ", kTypeLaptop, kOsMacos, true, false},
 };
 static_assert(std::size(kPrefixRules) == 26);
 
@@ -86,7 +89,7 @@ enum class Special {
 };
 
 struct VendorRule {
-  std::array<const char16_t*, 2> any;      // the vendor contains one of them (null: unused)
+  std::array<const char16_t*, 3> any;      // the vendor contains one of them (null: unused)
   const char16_t* also;                    // and contains this too (null: no test)
   std::array<const char16_t*, 2> without;  // and contains none of them
   const char* unless;                      // id of an earlier rule that must not have matched
@@ -98,12 +101,19 @@ struct VendorRule {
   bool trust;
   Special special;
   const char* id = nullptr;  // the name other rules' `unless` cite (null: none)
+  VendorWord word = VendorWord::kAny;  // a named test in place of `any`
 };
 
 constexpr VendorRule Rule(const char16_t* word, const char16_t* phrase, int32_t type,
                           int32_t os = 0, Hint hint = Hint::kNone, bool trust = false) {
   return {{word, nullptr}, nullptr,       {}, nullptr, When::kAlways, phrase, type, os, hint,
           trust,           Special::kNone};
+}
+
+// A keyword that also stands in an unrelated company's name keeps that company out.
+constexpr VendorRule Except(VendorRule r, const char16_t* company) {
+  r.without[0] = company;
+  return r;
 }
 
 constexpr VendorRule Named(VendorRule r, const char* id) {
@@ -118,18 +128,47 @@ constexpr VendorRule Guarded(When when, const char16_t* word, const char16_t* ph
   return r;
 }
 
+constexpr VendorRule Guarded(When when, VendorWord word, const char16_t* phrase, int32_t type) {
+  VendorRule r = Guarded(when, nullptr, phrase, type);
+  r.word = word;
+  return r;
+}
+
 constexpr VendorRule kGoogleOsRule{{u"GOOGLE"}, nullptr, {}, "vivo", When::kOsUnset, nullptr,
                                    kTypeNone, kOsAndroidLinux, Hint::kNone, false,
                                    Special::kOsOnly};
 constexpr VendorRule kGigabyteRule{{u"GIGA-BYTE", u"GIGABYTE"}, nullptr, {}, nullptr, When::kAlways,
                                    u"PC fisso con scheda madre GIGABYTE ", kTypeDesktop,
                                    kOsWindowsOrLinux, Hint::kDesktop, false, Special::kNone};
-constexpr VendorRule kIntelRule{{u"INTEL"}, nullptr, {u"INTELLI"}, nullptr, When::kAlways,
-                                u"Laptop/NUC con scheda di rete Intel ", kTypeLaptopOrMiniPc,
-                                kOsWindowsOrLinux, Hint::kLaptop, false, Special::kIntel, "intel"};
+constexpr VendorRule kIntelRule{{},
+                                nullptr,
+                                {},
+                                nullptr,
+                                When::kAlways,
+                                u"Laptop/NUC con scheda di rete Intel ",
+                                kTypeLaptopOrMiniPc,
+                                kOsWindowsOrLinux,
+                                Hint::kLaptop,
+                                false,
+                                Special::kIntel,
+                                "intel",
+                                VendorWord::kIntel};
 constexpr VendorRule kGoogleFallbackRule{{u"GOOGLE"}, nullptr, {}, "intel", When::kFallback,
                                          u"Dispositivo Google / Chromecast ", kTypeAssistantOrStick,
                                          kOsAndroidOrChromeOs, Hint::kNone, false, Special::kNone};
+// The maker's registry names: the old company text, the old prefixes' current one and the new
+// company's.
+constexpr VendorRule kFritzBoxRule{{u"AVM AUDIOVISUELLES", u"AVM GMBH", u"FRITZ! TECHNOLOGY"},
+                                   nullptr,
+                                   {},
+                                   nullptr,
+                                   When::kAlways,
+                                   u"Modem FritzBox ",
+                                   kTypeMultiProductBrand,
+                                   kOsNone,
+                                   Hint::kNone,
+                                   false,
+                                   Special::kNone};
 constexpr VendorRule kMicrosoftRule{{u"MICROSOFT"}, nullptr, {}, nullptr, When::kAlways,
                                     u"Computer Microsoft Surface ", kTypeSurface, kOsNone,
                                     Hint::kNone, false, Special::kReplacePhrase};
@@ -140,11 +179,16 @@ constexpr VendorRule kShenzhenPhoneRule{{u"SHENZHEN"}, u"YUNJI", {}, "shenzhen-u
                                         When::kTypeLe19, u"possibile smartphone cinese Oukitel ",
                                         kTypeSmartphone, kOsNone, Hint::kNone, false,
                                         Special::kNone};
-constexpr VendorRule kShenzhenGenericRule{{u"SHENZHEN"}, nullptr, {u"CENTURY XINYANG", u"YUNJI"},
+// Netis, once "SHENZHEN NETIS TECHNOLOGY", is registered as "Netis Technology" now.
+constexpr VendorRule kShenzhenGenericRule{{u"SHENZHEN", u"NETIS TECHNOLOGY"},
+                                          nullptr,
+                                          {u"CENTURY XINYANG", u"YUNJI"},
                                           nullptr, When::kTypeZero, u"dispositivo generico cinese ",
                                           kTypeChinese, kOsNone, Hint::kNone, false,
                                           Special::kNone};
-constexpr VendorRule kChinaGenericRule{{u"CHINA"}, nullptr, {u"SHENZHEN"}, nullptr, When::kTypeZero,
+// AltoBeam, once "AltoBeam (China) Inc.", is registered as "AltoBeam Inc." now.
+constexpr VendorRule kChinaGenericRule{{u"CHINA", u"ALTOBEAM INC"}, nullptr, {u"SHENZHEN"}, nullptr,
+                                       When::kTypeZero,
                                        u"dispositivo generico cinese ", kTypeChinese, kOsNone,
                                        Hint::kNone, false, Special::kNone};
 
@@ -154,7 +198,7 @@ constexpr Hint kDesktop = Hint::kDesktop;
 // In the order they are tested; a later match overwrites type and OS, phrases accumulate.
 constexpr VendorRule kVendorRules[] = {
     Rule(u"HEWLETT", u"Dispositivo di rete HP ", kTypeHpNetwork),
-    Rule(u"HP ", u"Dispositivo di rete HP ", kTypeHpNetwork),
+    Except(Rule(u"HP ", u"Dispositivo di rete HP ", kTypeHpNetwork), u"HP TUNERS"),
     Rule(u"DELL", u"Computer DELL (probabile laptop)  ", kTypePc),
     Rule(u"HON HAI", u"Possibile stampante di rete o vecchio laptop", kTypePrinter),
     Rule(u"LITEON", u"Modulo wireless per notebook ", kTypeLaptop),
@@ -163,13 +207,13 @@ constexpr VendorRule kVendorRules[] = {
     Named(Rule(u"VIVO MOBILE", u"Smartphone VIVO ", kTypeSmartphone, kOsAndroid), "vivo"),
     kGoogleOsRule,
     Rule(u"SAMSUNG", u"Dispositivo Samsung ", kTypeMultiProductBrand, kOsAndroidLinux),
-    Rule(u"LG ", u"Dispositivo LG ", kTypeMultiProductBrand),
+    Except(Rule(u"LG ", u"Dispositivo LG ", kTypeMultiProductBrand), u"KLG "),
     Rule(u"XIAOMI", u"Dispositivo Xiaomi ", kTypeMultiProductBrand),
     Rule(u"ASUSTEK", u"PC/Tablet con scheda madre ASUS ", kTypeAsusPcOrTablet),
     Rule(u"BSH HAUSGER", u"Dispositivo domestico di pulizia/lavaggio ", kTypeDishwasher),
     Rule(u"Hangzhou Huacheng Network", u"Probabile IP-CAM IMOU ", kTypeIpCamera),
     Rule(u"Hangzhou BroadLink Technology", u"Dispositivo domotico IRDA ", kTypeMultiProductBrand),
-    Rule(u"SJIT CO", u"Possibile condizionatore ", kTypeAirConditioner),
+    Rule(u"SJIT", u"Possibile condizionatore ", kTypeAirConditioner),
     kGigabyteRule,
     Rule(u"ASROCK", u"PC fisso con scheda madre ASRock ", kTypeDesktop, kOsWindowsOrLinux,
          kDesktop),
@@ -182,7 +226,7 @@ constexpr VendorRule kVendorRules[] = {
          kOsMicrocontroller),
     Rule(u"HUAWEI", u"Dispositivo Hauwei ", kTypeMultiProductBrand),
     Rule(u"VANTIVA", u"Modem Technicolor(TELECOM) ", kTypeMultiProductBrand),
-    Rule(u"AVM AUDIOVISUELLES", u"Modem FritzBox ", kTypeMultiProductBrand),
+    kFritzBoxRule,
     Rule(u"JIANGSU", u"Scheda rete WIFI altamente integrata (CPU ATOM) ", kTypeIntegratedNetChip,
          kOsWindowsOrLinux, kLaptop),
     Rule(u"HEFEI", u"Scheda rete ETH altamente integrata (CPU ATOM) ", kTypeIntegratedNetChip,
@@ -209,14 +253,16 @@ constexpr VendorRule kVendorRules[] = {
          Hint::kNone, true),
     kIntelRule,
     kGoogleFallbackRule,
-    Guarded(When::kFallback, u"AMAZON", u"Dispositivo Alexa / Firestick ", kTypeAssistantOrStick),
+    Guarded(When::kFallback, VendorWord::kAmazon, u"Dispositivo Alexa / Firestick ",
+            kTypeAssistantOrStick),
     Rule(u"AZUREWAVE", u"Vecchio laptop ", kTypeLaptop, kOsWindowsOrLinux),
     Rule(u"CHICONY", u"probabile vecchio laptop ", kTypeLaptop, kOsWindowsOrLinux, kLaptop),
     Rule(u"MURATA", u"Possibile condizionatore d'aria ", kTypeAirConditioner),
     Rule(u"RASPBERRY", u"Raspberry Pi ", kTypeRaspberryPi),
     kMicrosoftRule,
-    Rule(u"CLOUD NETWORK", u"Wifi integrato, Laptop/NUC/console ", kTypeLaptopOrMiniPc, kOsNone,
-         kLaptop),
+    Except(Rule(u"CLOUD NETWORK", u"Wifi integrato, Laptop/NUC/console ", kTypeLaptopOrMiniPc,
+                kOsNone, kLaptop),
+           u"GOCLOUD"),
     Guarded(When::kFallback, u"TENDA", u"possibile repeater/ipcam ", kTypeRepeaterOrCamera),
     Guarded(When::kTypeLe20, u"NETGEAR", u"possibile repeater ", kTypeRangeExtender),
     Guarded(When::kFallback, u"MERCUSYS", u"possibile repeater/ipcam ", kTypeRepeaterOrCamera),
@@ -268,7 +314,13 @@ bool HasWord(TextView vendorUpper, const char16_t* word) {
 }
 
 bool VendorMatches(TextView vendorUpper, const VendorRule& rule) {
-  if (!HasWord(vendorUpper, rule.any[0]) && !HasWord(vendorUpper, rule.any[1])) return false;
+  if (rule.word != VendorWord::kAny) {
+    if (!HasVendorWords(vendorUpper, rule.word)) return false;
+  } else {
+    bool any = false;
+    for (const char16_t* w : rule.any) any = any || HasWord(vendorUpper, w);
+    if (!any) return false;
+  }
   if (rule.also && !HasWord(vendorUpper, rule.also)) return false;
   for (const char16_t* w : rule.without)
     if (HasWord(vendorUpper, w)) return false;
@@ -322,7 +374,40 @@ void ApplyVendorRule(const VendorRule& rule, Observation& obs) {
   if (rule.hint == Hint::kDesktop) obs.DesktopHint = true;
 }
 
+bool IsRegistrationAuthority(TextView vendor) { return vendor == u"IEEE Registration Authority"; }
+
+// A rule's name in the drift listing: its first keyword and its phrase.
+std::string SiteName(const char* kind, std::size_t number, const char16_t* word,
+                     const char16_t* phrase) {
+  std::string name = std::string(kind) + " " + std::to_string(number);
+  if (word) name += " " + TextToUtf8(word);
+  if (phrase) name += ": " + TextToUtf8(Trim(phrase));
+  return name;
+}
+
 }  // namespace
+
+void AppendObservationSites(std::vector<VendorRuleSite>& sites) {
+  sites.push_back({"registration authority (reserved prefix)", [](TextView, TextView vendor) {
+                     return IsRegistrationAuthority(vendor);
+                   }});
+  for (std::size_t i = 0; i < std::size(kPrefixRules); ++i) {
+    const PrefixRule& rule = kPrefixRules[i];
+    if (rule.vendor == VendorWord::kAny) continue;
+    sites.push_back({SiteName("prefix rule", i + 1, rule.prefix, rule.phrase),
+                     [&rule](TextView prefix, TextView vendor) {
+                       return prefix == rule.prefix &&
+                              HasVendorWords(Upper(vendor), rule.vendor);
+                     }});
+  }
+  for (std::size_t i = 0; i < std::size(kVendorRules); ++i) {
+    const VendorRule& rule = kVendorRules[i];
+    sites.push_back({SiteName("vendor rule", i + 1, rule.any[0], rule.phrase),
+                     [&rule](TextView, TextView vendor) {
+                       return VendorMatches(Upper(vendor), rule);
+                     }});
+  }
+}
 
 Observation ObserveDevice(const TDeviceInfo& info, TextView key) {
   Observation obs;
@@ -330,7 +415,7 @@ Observation ObserveDevice(const TDeviceInfo& info, TextView key) {
   obs.LaptopHint = IsLaptopOdmVendor(obs.vendor);
   obs.DesktopHint = IsPcBoardVendor(obs.vendor);
 
-  const bool reserved = obs.vendor == u"IEEE Registration Authority";
+  const bool reserved = IsRegistrationAuthority(obs.vendor);
   if (reserved) {
     obs.vendor = u"Dispositvo cinese (Reserved MAC)";
     obs.RuleType = kTypeChinese;
@@ -353,7 +438,7 @@ Observation ObserveDevice(const TDeviceInfo& info, TextView key) {
 
   const TextView head = key.substr(0, 8);
   for (const PrefixRule& rule : kPrefixRules) {
-    if (head != rule.prefix || (rule.vendor && !Contains(vendorUpper, rule.vendor))) continue;
+    if (head != rule.prefix || !HasVendorWords(vendorUpper, rule.vendor)) continue;
     obs.RulePhrase += rule.phrase;
     if (rule.type) obs.RuleType = rule.type;
     if (rule.os) SetOs(obs, rule.os);

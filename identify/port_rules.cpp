@@ -14,6 +14,7 @@
 #include "identify/model_rules.h"
 #include "identify/os_codes.h"
 #include "identify/phrases.h"
+#include "identify/vendor_words.h"
 #include "model/device_keys.h"
 #include "model/device_table.h"
 #include "model/user_lists.h"
@@ -205,7 +206,6 @@ constexpr const char16_t* kAppleDescriptionWords[] = {u"APPLE", u"MAC MINI", u"M
                                                       u"IMAC"};
 constexpr const char16_t* kAppleModelWords[] = {u"AIRTUNES", u"MAC MINI", u"MACMINI",
                                                 u"MACBOOK",  u"IMAC",     u"APPLETV"};
-constexpr const char16_t* kNasVendorWords[] = {u"SYNOLOGY", u"QNAP", u"BUFFALO"};
 constexpr const char16_t* kNasHostWords[] = {u"DISKSTATION", u"SYNOLOGY", u"QNAP"};
 constexpr const char16_t* kNotCameraDescriptionWords[] = {
     u"NAS SYNOLOGY", u"NAS QNAP",  u"NAS BUFFALO", u"SMARTPHONE", u"IPHONE",   u"IPAD",
@@ -286,7 +286,7 @@ void ApplyAndroidPort6100Rule(int32_t s) {
 
 void ApplyAmazonFireTvRule(int32_t s) {
   DeviceTable& d = Devices();
-  if (!Contains(Upper(d.DeviceVendor[s]), u"AMAZON")) return;
+  if (!VendorIs(d.DeviceVendor[s], VendorWord::kAmazon)) return;
   if (!Contains(Upper(d.DeviceModel[s]), u"AFT") &&
       !ContainsAnyOf(Upper(d.DeviceHostNames[s]), kFireTvHostWords))
     return;
@@ -302,20 +302,19 @@ void ApplyAmazonFireTvRule(int32_t s) {
 
 void ApplyPort5000Rule(int32_t s) {
   DeviceTable& d = Devices();
-  const Text v = Upper(d.DeviceVendor[s]);
   const Text h = Upper(d.DeviceHostNames[s]);
   const Text desc = Upper(d.DeviceDescription[s] + u" " + d.DeviceDescriptionShown[s]);
   const Text m = Upper(d.DeviceModel[s] + u" " + d.DeviceHttpServer[s] + u" " + d.DeviceProbeNames[s]);
 
   const bool macMini = ContainsAnyOf(m, kMacMiniWords) || ContainsAnyOf(h, kMacMiniWords) ||
                        ContainsAnyOf(desc, kMacMiniWords) || Contains(m, u"MAC14,3");
-  const bool apple = ContainsAnyOf(h, kAppleHostWords) || Contains(v, u"APPLE") || macMini ||
+  const bool apple = ContainsAnyOf(h, kAppleHostWords) || VendorIs(d.DeviceVendor[s], VendorWord::kApple) || macMini ||
                      ContainsAnyOf(desc, kAppleDescriptionWords) || ContainsAnyOf(m, kAppleModelWords);
   const int32_t type = d.DeviceType[s];
   const bool appleOs = IsOneOf(d.DeviceOsAssigned[s], kAppleOs) || IsOneOf(d.DeviceOsFinal[s], kAppleOs);
 
   if (!appleOs && !apple && !IsOneOf(type, kNotCameraTypes)) {
-    if (Contains(h, u"ZIMAOS") || type == kTypeNas || ContainsAnyOf(v, kNasVendorWords) ||
+    if (Contains(h, u"ZIMAOS") || type == kTypeNas || VendorIs(d.DeviceVendor[s], VendorWord::kNasBrand) ||
         ContainsAnyOf(h, kNasHostWords) || ContainsAnyOf(desc, kNotCameraDescriptionWords))
       return;
     JoinPhrase(d, s, kCameraGuess);
@@ -331,8 +330,7 @@ void ApplyPort5000Rule(int32_t s) {
 int32_t ApplyHpDesktopRule(int32_t s, TextView ports) {
   if (!PortListHas(ports, 7680)) return 0;
   DeviceTable& d = Devices();
-  const Text v = UpperTrim(d.DeviceVendor[s]);
-  if (!Contains(v, u"HP INC") && !Contains(v, u"HEWLETT") && !StartsWith(v, u"HP ")) return 0;
+  if (!VendorIs(d.DeviceVendor[s], VendorWord::kHpDesktop)) return 0;
   d.DeviceType[s] = kTypeHpDesktop;
   SetAllOs(d, s, kOsWindows);
   d.DeviceDescription[s] = u"PC fisso/NUC HP";
@@ -367,8 +365,7 @@ Text MarkSonoffOpened(TextView description) {
 
 void ApplyEspressifRule(int32_t s) {
   DeviceTable& d = Devices();
-  const Text v = Upper(d.DeviceVendor[s]);
-  if (!Contains(v, u"ESPRESSIF") && !Contains(v, u"EXPRESSIF")) return;
+  if (!VendorIs(d.DeviceVendor[s], VendorWord::kEspressif)) return;
   d.DeviceRuleDescription[s] = MarkSonoffOpened(d.DeviceRuleDescription[s]);
   d.DeviceDescription[s] = MarkSonoffOpened(d.DeviceDescription[s]);
   d.DeviceDescriptionShown[s] =
@@ -385,7 +382,7 @@ void ApplyZimaServerRule(int32_t s) {
 
 void ApplyTpLinkBe3600Rule(int32_t s) {
   DeviceTable& d = Devices();
-  if (!Contains(Upper(d.DeviceVendor[s]), u"TP-LINK")) return;
+  if (!VendorIs(d.DeviceVendor[s], VendorWord::kTpLink)) return;
   if (!Contains(Upper(d.DeviceHostNames[s] + u" " + d.DeviceModel[s]), u"BE3600")) return;
   d.DeviceType[s] = kTypeAccessPoint;
   JoinPhrase(d, s, u"Router TP-Link BE3600");

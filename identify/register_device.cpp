@@ -13,6 +13,7 @@
 #include "identify/phrases.h"
 #include "identify/port_rules.h"
 #include "identify/vendor_tables.h"
+#include "identify/vendor_words.h"
 #include "model/device_cache.h"
 #include "model/device_keys.h"
 #include "model/key_files.h"
@@ -120,13 +121,12 @@ void UpdateSlot(int32_t s, TDeviceInfo& info, const Text& key, Observation& obs,
   Text vendor = obs.vendor;
   if (vendor.empty() || Upper(vendor) == u"SCONOSCIUTO")
     vendor = !d.DeviceVendor[s].empty() ? d.DeviceVendor[s] : obs.vendor;
-  if (Contains(UpperTrim(vendor), u"BSH HAUSG")) {
-    vendor = u"BSH HAUSGER";
+  if (IsBshVendor(vendor)) {
+    vendor = NormalizeBshVendor(vendor);
     d.DeviceVendor[s] = vendor;
   }
   if (IsLaptopOdmVendor(vendor)) d.DeviceLaptopVendor[s] = 1;
   if (IsPcBoardVendor(vendor)) d.DeviceDesktopVendor[s] = 1;
-  const Text vendorUpper = Upper(vendor);
 
   int32_t ruleOs = obs.RuleOs;
   if (ruleOs == 0) ruleOs = d.DeviceOsAssigned[s] < 0 ? 0 : d.DeviceOsAssigned[s];
@@ -144,7 +144,7 @@ void UpdateSlot(int32_t s, TDeviceInfo& info, const Text& key, Observation& obs,
   d.DeviceOsFinal[s] = ShownOs(d.DeviceOsAssigned[s], d.DeviceOsScan[s]);
   if (hostOut.pcWordsFound) d.DeviceOsFinal[s] = kOsWindows;
 
-  if (Contains(Upper(d.DeviceProbeNames[s]), u"ARMV7") && Contains(vendorUpper, u"GOOGLE")) {
+  if (Contains(Upper(d.DeviceProbeNames[s]), u"ARMV7") && VendorIs(vendor, VendorWord::kGoogle)) {
     d.DeviceType[s] = kTypeChromecast;
     pending = MergeUniqueList(pending, u"Google Chromecast ");
     TrustListAdd(DeviceKey(d.DeviceMac[s], d.DeviceHostNames[s]));
@@ -161,9 +161,9 @@ void UpdateSlot(int32_t s, TDeviceInfo& info, const Text& key, Observation& obs,
     pending = MergeUniqueList(pending, board + u" ");
     d.DeviceType[s] = kTypeDesktop;
   }
-  if (Contains(vendorUpper, u"JIANGSU"))
+  if (VendorIs(vendor, VendorWord::kJiangsu))
     pending = MergeUniqueList(pending, u"Scheda rete WIFI altamente integrata (CPU ATOM) ");
-  if (Contains(vendorUpper, u"HEFEI"))
+  if (VendorIs(vendor, VendorWord::kHefei))
     pending = MergeUniqueList(pending, u"Scheda rete ETH altamente integrata (CPU ATOM) ");
 
   if (!Trim(pending).empty()) {
@@ -196,17 +196,17 @@ void UpdateSlot(int32_t s, TDeviceInfo& info, const Text& key, Observation& obs,
   if (s < count) ApplyOldDlinkCamRule(s, d.DevicePorts[s]);
   ApplyLateVendorRules(s, vendor);
   if (s < count) ApplyZimaServerRule(s);
-  if (Contains(vendorUpper, u"NINTENDO")) d.DeviceType[s] = kTypeNintendo;
-  if (Contains(vendorUpper, u"SONY INTERACTIVE ENTERTAINMENT")) d.DeviceType[s] = kTypePlayStation;
+  if (VendorIs(vendor, VendorWord::kNintendo)) d.DeviceType[s] = kTypeNintendo;
+  if (VendorIs(vendor, VendorWord::kPlayStation)) d.DeviceType[s] = kTypePlayStation;
   if (s < count) {
     ApplyTpLinkBe3600Rule(s);
     ApplyAmazonFireTvRule(s);
   }
   ApplyTpLinkExtenderRule(s);
-  if (Contains(vendorUpper, u"GIGASET")) ApplyGigasetRule(s);
+  if (VendorIs(vendor, VendorWord::kGigaset)) ApplyGigasetRule(s);
   d.DeviceDescription[s] =
       SynologyDescription(vendor, d.DeviceModel[s], d.DeviceProbeNames[s], d.DeviceDescription[s]);
-  if (Contains(vendorUpper, u"SYNOLOGY")) d.DeviceDescriptionShown[s] = d.DeviceDescription[s];
+  if (VendorIs(vendor, VendorWord::kSynology)) d.DeviceDescriptionShown[s] = d.DeviceDescription[s];
   if (vendor == u"BSH HAUSGER") ApplyDishwasherRule(s);
 
   if (!info.vclass.empty()) d.DeviceDhcpClass[s] = info.vclass;
@@ -238,13 +238,12 @@ void InsertSlot(TDeviceInfo& info, const Text& key, Observation& obs, int32_t al
 
   Text vendor = obs.vendor;
   if (IsUnknownVendor(vendor) && !d.DeviceVendor[n].empty()) vendor = d.DeviceVendor[n];
-  if (Contains(UpperTrim(vendor), u"BSH HAUSG")) {
-    vendor = u"BSH HAUSGER";
+  if (IsBshVendor(vendor)) {
+    vendor = NormalizeBshVendor(vendor);
     d.DeviceVendor[n] = vendor;
   }
   if (IsLaptopOdmVendor(vendor)) d.DeviceLaptopVendor[n] = 1;
   if (IsPcBoardVendor(vendor)) d.DeviceDesktopVendor[n] = 1;
-  const Text vendorUpper = UpperTrim(vendor);
 
   int32_t t = d.DeviceType[n] > 0 ? d.DeviceType[n] : obs.RuleType;
   int32_t a = d.DeviceOsAssigned[n] > 0 ? d.DeviceOsAssigned[n] : obs.RuleOs;
@@ -290,15 +289,15 @@ void InsertSlot(TDeviceInfo& info, const Text& key, Observation& obs, int32_t al
     desc = JoinDesc(desc, board);
     t = kTypeDesktop;
   }
-  if (Contains(vendorUpper, u"JIANGSU"))
+  if (VendorIs(vendor, VendorWord::kJiangsu))
     desc = JoinDesc(desc, u"Scheda rete WIFI altamente integrata (CPU ATOM)");
-  if (Contains(vendorUpper, u"HEFEI"))
+  if (VendorIs(vendor, VendorWord::kHefei))
     desc = JoinDesc(desc, u"Scheda rete ETH altamente integrata (CPU ATOM)");
-  if (Contains(vendorUpper, u"REALTEK")) {
+  if (IsRealtekVendor(vendor)) {
     desc = JoinDesc(desc, u"Desktop/Laptop PC");
     t = kTypePc;
   }
-  if (Contains(vendorUpper, u"CHONGQING FUGUI")) {
+  if (IsChongqingFuguiVendor(vendor)) {
     for (const char16_t* item : {u"Desktop/Laptop PC", u"PC fisso/Desktop", u"PC fisso Windows",
                                  u"Scheda di rete ETH su PC fisso HP"})
       desc = RemoveDashItem(desc, item);
@@ -321,10 +320,10 @@ void InsertSlot(TDeviceInfo& info, const Text& key, Observation& obs, int32_t al
   desc = SynologyDescription(vendor, d.DeviceModel[n], d.DeviceProbeNames[n], desc);
   d.DeviceDescriptionShown[n] = !desc.empty() ? desc : d.DeviceRuleDescription[n];
 
-  if (Contains(vendorUpper, u"NINTENDO")) d.DeviceType[n] = kTypeNintendo;
-  if (Contains(vendorUpper, u"SONY INTERACTIVE ENTERTAINMENT")) d.DeviceType[n] = kTypePlayStation;
+  if (VendorIs(vendor, VendorWord::kNintendo)) d.DeviceType[n] = kTypeNintendo;
+  if (VendorIs(vendor, VendorWord::kPlayStation)) d.DeviceType[n] = kTypePlayStation;
   ApplyTpLinkExtenderRule(n);
-  if (Contains(vendorUpper, u"GIGASET")) ApplyGigasetRule(n);
+  if (VendorIs(vendor, VendorWord::kGigaset)) ApplyGigasetRule(n);
   if (vendor == u"BSH HAUSGER") ApplyDishwasherRule(n);
 
   if (alive == 1 || neighbourState == 2) {

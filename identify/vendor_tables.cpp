@@ -4,9 +4,12 @@
 #include <iterator>
 #include <cstddef>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "base/text_keys.h"
 #include "identify/device_types.h"
+#include "identify/vendor_words.h"
 
 namespace tarvolis {
 
@@ -22,7 +25,7 @@ bool ContainsAny(TextView upper, Words words) {
 
 // ---- Vendor word sets ---------------------------------------------------------------------------
 
-// "INTEL" belongs to the laptop set too, but not when "INTELLI" is contained.
+// The named Intel test belongs to the laptop set too.
 constexpr const char16_t* kLaptopOdmWords[] = {
     u"COMPAL", u"QUANTA", u"JIANGSU", u"HEFEI", u"CHICONY", u"CHONGQING FUGUI"};
 static_assert(std::size(kLaptopOdmWords) == 6);
@@ -373,14 +376,19 @@ bool IsModelIdChar(char16_t c) {
 
 }  // namespace
 
+bool IsBshVendor(TextView vendor) {
+  const Text u = UpperTrim(vendor);
+  return Contains(u, u"BSH HAUSG") || Contains(u, u"BSH ELECTRICAL APPLIANCES");
+}
+
 Text NormalizeBshVendor(TextView vendor) {
-  if (Contains(UpperTrim(vendor), u"BSH HAUSG")) return u"BSH HAUSGER";
+  if (IsBshVendor(vendor)) return u"BSH HAUSGER";
   return Text(vendor);
 }
 
 bool IsLaptopOdmVendor(TextView vendor) {
   const Text u = UpperTrim(vendor);
-  if (Contains(u, u"INTEL") && !Contains(u, u"INTELLI")) return true;
+  if (HasVendorWords(u, VendorWord::kIntel)) return true;
   return ContainsAny(u, kLaptopOdmWords);
 }
 
@@ -406,7 +414,7 @@ Text PcLabelForVendor(TextView vendor, bool laptop, bool desktop) {
   if (desktop) return u"PC fisso Windows";
   if (IsLaptopWifiVendor(vendor)) return u"Computer portatile (vecchio modello)";
   if (laptop) return u"PC portatile o PC 'NUC'";
-  if (Contains(Upper(vendor), u"ASUSTEK")) return u"Desktop/Laptop PC con scheda madre ASUS";
+  if (VendorIs(vendor, VendorWord::kAsustek)) return u"Desktop/Laptop PC con scheda madre ASUS";
   return u"Desktop/Laptop PC";
 }
 
@@ -420,6 +428,23 @@ int32_t PcIconForVendor(TextView vendor, bool laptop, bool desktop) {
 
 Text DesktopLabelForVendor(TextView vendor) {
   return IsDesktopBoardVendor(vendor) ? u"PC fisso/Desktop" : u"Desktop/Laptop PC";
+}
+
+void AppendVendorTableSites(std::vector<VendorRuleSite>& sites) {
+  sites.push_back({"BSH normalisation (BSH HAUSGER: vendor rule and dishwasher rule)",
+                   [](TextView, TextView vendor) { return NormalizeBshVendor(vendor) == u"BSH HAUSGER"; }});
+  sites.push_back({"laptop vendor set", [](TextView, TextView v) { return IsLaptopOdmVendor(v); }});
+  sites.push_back({"PC board vendor set", [](TextView, TextView v) { return IsPcBoardVendor(v); }});
+  sites.push_back(
+      {"desktop board vendor set", [](TextView, TextView v) { return IsDesktopBoardVendor(v); }});
+  sites.push_back(
+      {"laptop Wi-Fi vendor set", [](TextView, TextView v) { return IsLaptopWifiVendor(v); }});
+  for (const BoardLabel& row : kBoardLabels) {
+    const Text phrase = row.phrase;
+    sites.push_back({"mainboard label: " + TextToUtf8(phrase), [phrase](TextView, TextView v) {
+                       return MotherboardPcLabel(v) == phrase;
+                     }});
+  }
 }
 
 Text XiaomiModelName(TextView text) {

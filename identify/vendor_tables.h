@@ -8,7 +8,10 @@
 
 namespace tarvolis {
 
-// "BSH HAUSGER" when the trimmed upper-cased vendor contains "BSH HAUSG", else vendor unchanged.
+// A name the registry gives BSH: the trimmed upper-cased vendor contains "BSH HAUSG" or
+// "BSH ELECTRICAL APPLIANCES".
+bool IsBshVendor(TextView vendor);
+// "BSH HAUSGER" for a BSH vendor, else vendor unchanged.
 Text NormalizeBshVendor(TextView vendor);
 // Set membership: the trimmed upper-cased vendor contains one of the set's words.
 bool IsLaptopOdmVendor(TextView vendor);

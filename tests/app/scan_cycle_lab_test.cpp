@@ -1,7 +1,7 @@
 // One scan cycle of the 32 workers over the lab's /24, with the real engine and the embedded
 // manufacturer database. The lab's hosts are read from the list tools/lab keeps of them, so the
 // test holds whatever devices the lab has; the manufacturers are checked on hosts whose prefixes
-// are fixed here (the gateway and tools/lab/devices/70-worker.sh).
+// are fixed here (the gateway, tools/lab/devices/70-worker.sh and 77-fritz.sh).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -60,7 +60,7 @@ std::vector<LabHost> LabHosts() {
 
 struct Slot {
   int32_t slot = kNoSlot;
-  Text mac, vendor, hosts, model;
+  Text mac, vendor, hosts, model, rule, shown;
   int32_t state = 0, answered = 0, type = 0;
   int32_t osAssigned = 0, osFinal = 0;
   uint8_t trusted = 0;
@@ -81,6 +81,8 @@ Slot SlotAt(const std::string& ip) {
   s.trusted = t.DeviceTrusted[s.slot];
   s.hosts = t.DeviceHostNames[s.slot];
   s.model = t.DeviceModel[s.slot];
+  s.rule = t.DeviceRuleDescription[s.slot];
+  s.shown = t.DeviceDescriptionShown[s.slot];
   s.osAssigned = t.DeviceOsAssigned[s.slot];
   s.osFinal = t.DeviceOsFinal[s.slot];
   return s;
@@ -187,6 +189,7 @@ TEST_F(ScanCycleLab, ManufacturersComeFromTheRegistry) {
       {"192.168.77.70", u"Espressif Inc."},
       {"192.168.77.71", u"Ubiquiti Inc"},
       {"192.168.77.72", u"MAC casuale di sicurezza"},
+      {"192.168.77.77", u"FRITZ! Technology GmbH"},
       {"192.168.77.254", u"TP-LINK TECHNOLOGIES CO.,LTD."},
   };
   for (const auto& [ip, vendor] : vendors) {
@@ -195,6 +198,17 @@ TEST_F(ScanCycleLab, ManufacturersComeFromTheRegistry) {
     ASSERT_NE(s.slot, kNoSlot);
     EXPECT_EQ(s.vendor, vendor);
   }
+}
+
+// tools/lab/devices/77-fritz.sh: a prefix of the modem maker's newest registry name.
+TEST_F(ScanCycleLab, FritzTechnologyPrefixIsTheFritzBoxModem) {
+  const Slot fritz = SlotAt("192.168.77.77");
+  ASSERT_NE(fritz.slot, kNoSlot);
+  std::printf("fritz: vendor <%s> type %d rule <%s> shown <%s>\n", TextToBytes(fritz.vendor).c_str(),
+              fritz.type, TextToBytes(fritz.rule).c_str(), TextToBytes(fritz.shown).c_str());
+  EXPECT_EQ(fritz.type, 2) << "the brand of many products";
+  EXPECT_EQ(fritz.rule, u"Modem FritzBox");
+  EXPECT_EQ(fritz.shown, u"Modem FritzBox");
 }
 
 // tools/lab/devices/73-osnames.sh: the Archer router's title and model header hold "ARCH" inside

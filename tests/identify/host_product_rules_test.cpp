@@ -68,6 +68,9 @@ TEST_F(HostProductRulesTest, HostKeywords) {
        u"Possibile dispositivo illuminazione", nullptr},
       {"Fire TV of an Amazon vendor", kPlainMac, u"AFTMM-TV", u"Amazon Technologies Inc.", 0, u"",
        41, 13, u"FireTv Amazon", u"Televisore"},
+      {"a da Amazonia maker is not Amazon", kPlainMac, u"AFTMM-TV",
+       u"Digiboard Eletronica da Amazonia Ltda", 0, u"", 28, -1, u"Televisore smart",
+       u"FireTv Amazon"},
       {"TV elsewhere", kPlainMac, u"tv-sala", u"", 0, u"", 28, -1, u"Televisore smart", nullptr},
       // The Apple TV row comes after the TV word and overwrites its type.
       {"Apple TV", kPlainMac, u"Apple TV del salotto", u"", 0, u"", 84, 5, u"Box Apple TV", nullptr},
@@ -84,6 +87,21 @@ TEST_F(HostProductRulesTest, HostKeywords) {
        u"Probabile tablet - ASUS", nullptr},
       {"Xiaomi code", kPlainMac, u"M2006C3LG", u"", 0, u"", 22, 1, u"Smartphone Xiaomi Redmi 9A",
        nullptr},
+  };
+  for (const HostCase& c : cases) Check(c);
+}
+
+// Netis, registered as a Shenzhen company once, keeps the Shenzhen tablet pair under its new name.
+TEST_F(HostProductRulesTest, VendorAndHostPairs) {
+  const HostCase cases[] = {
+      {"Shenzhen maker", kPlainMac, u"android-5f3c2a", u"SHENZHEN NETIS TECHNOLOGY CO.,LTD", 0, u"",
+       29, -1, u"Probabile tablet/smartphone cinese", nullptr},
+      {"Netis renamed", kPlainMac, u"android-5f3c2a", u"Netis Technology Co., Ltd.", 0, u"", 29, -1,
+       u"Probabile tablet/smartphone cinese", nullptr},
+      {"pair needs the host word", kPlainMac, u"netis-box", u"Netis Technology Co., Ltd.", 0, u"",
+       3, -1, nullptr, u"tablet"},
+      {"Xiaomi camera", kPlainMac, u"xiaomi-camera-01", u"Xiaomi Communications", 0, u"", 30, -1,
+       u"IP-CAM Xiaomi", nullptr},
   };
   for (const HostCase& c : cases) Check(c);
 }

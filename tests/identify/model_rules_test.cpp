@@ -158,6 +158,11 @@ TEST_F(ModelRulesTest, LateVendorRules) {
        u"Dispositivo domestico di lavaggio"},
       {"BSH dishwasher by name", u"lavastoviglie-01", u"BSH Hausgeraete GmbH", 0, 40, -1, -1,
        u"Lavastoviglie"},
+      // The maker's newer registry name: the same appliance rules, no Jiangsu Wi-Fi chip.
+      {"BSH appliance, newer name", u"bosch-wm", u"BSH Electrical Appliances (Jiangsu) Co., Ltd.",
+       0, 42, -1, -1, u"Dispositivo domestico di lavaggio"},
+      {"BSH dishwasher by name, newer name", u"lavastoviglie-01",
+       u"BSH Electrical Appliances (Jiangsu) Co., Ltd.", 0, 40, -1, -1, u"Lavastoviglie"},
       {"Realtek chip", u"pc-sala", u"Realtek Semiconductor", 0, 4, -1, -1, u"Desktop/Laptop PC"},
       {"Chongqing Fugui chip", u"pc-sala", u"CHONGQING FUGUI ELECTRONICS", 0, 38, -1, -1,
        u"Vecchio laptop HP/ASUS"},

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+
 #include "host_product_rules_fixture.h"
 
 namespace tarvolis {
@@ -132,6 +134,70 @@ TEST_F(ObservationTest, VendorRulesInOrder) {
     EXPECT_EQ(o.RuleOs, c.ruleOs);
     EXPECT_EQ(o.LaptopHint, c.laptop);
   }
+}
+
+struct VendorCase {
+  const char16_t* vendor;  // as the manufacturer table names it
+  const char16_t* phrase;
+  int32_t type;
+  bool laptop;
+};
+
+template <std::size_t N>
+void CheckVendors(const VendorCase (&cases)[N]) {
+  for (const VendorCase& c : cases) {
+    SCOPED_TRACE(U8(c.vendor));
+    const Observation o = Observe(kPlainMac, c.vendor);
+    EXPECT_EQ(U8(o.RulePhrase), U8(c.phrase));
+    EXPECT_EQ(o.RuleType, c.type);
+    EXPECT_EQ(o.LaptopHint, c.laptop);
+  }
+}
+
+// Makers the registry names differently over the years: every name keeps the maker's rule.
+TEST_F(ObservationTest, EveryRegistryNameOfAMakerMeetsItsRule) {
+  const VendorCase cases[] = {
+      {u"AVM Audiovisuelles Marketing und Computersysteme GmbH", u"Modem FritzBox ", 2, false},
+      {u"AVM GmbH", u"Modem FritzBox ", 2, false},
+      {u"FRITZ! Technology GmbH", u"Modem FritzBox ", 2, false},
+      {u"AltoBeam (China) Inc.", u"dispositivo generico cinese ", 3, false},
+      {u"AltoBeam Inc.", u"dispositivo generico cinese ", 3, false},
+      {u"SHENZHEN NETIS TECHNOLOGY CO.,LTD", u"dispositivo generico cinese ", 3, false},
+      {u"Netis Technology Co., Ltd.", u"dispositivo generico cinese ", 3, false},
+      // Normalised first: no Jiangsu Wi-Fi chip and no laptop evidence for the appliance maker.
+      {u"BSH Hausgeräte GmbH", u"Dispositivo domestico di pulizia/lavaggio ", 40, false},
+      {u"BSH Electrical Appliances (Jiangsu) Co., Ltd.",
+       u"Dispositivo domestico di pulizia/lavaggio ", 40, false},
+      {u"SJIT Co., Ltd.", u"Possibile condizionatore ", 44, false},
+      {u"SJIT", u"Possibile condizionatore ", 44, false},
+  };
+  CheckVendors(cases);
+}
+
+// A brand's keyword inside another company's name: that company stays out, the brand stays in.
+TEST_F(ObservationTest, KeywordsKeepUnrelatedCompaniesOut) {
+  const VendorCase cases[] = {
+      {u"IntelPro Inc.", u"", 0, false},
+      {u"Intel Corporate", u"Laptop/NUC con scheda di rete Intel ", 57, true},
+      {u"KLG Smartec", u"", 0, false},
+      {u"LG Electronics", u"Dispositivo LG ", 2, false},
+      {u"GOCLOUD Networks(GAOKE Networks)", u"", 0, false},
+      {u"Cloud Network Technology Singapore Pte. Ltd.", u"Wifi integrato, Laptop/NUC/console ", 57,
+       true},
+      // Makers of the Manaus free-trade zone, none of them Amazon.
+      {u"Digiboard Eletronica da Amazonia Ltda", u"", 0, false},
+      {u"Digitron da Amazonia S/A", u"", 0, false},
+      {u"PALLADIUM ENERGY ELETRONICA DA AMAZONIA LTDA", u"", 0, false},
+      {u"ORBISAT DA AMAZONIA IND E AEROL SA", u"", 0, false},
+      {u"Amazon Technologies Inc.", u"Dispositivo Alexa / Firestick ", 6, false},
+      {u"HP Tuners LLC", u"", 0, false},
+      {u"HP Inc.", u"Dispositivo di rete HP ", 13, false},
+  };
+  CheckVendors(cases);
+
+  // The Alexa prefix asks for an Amazon vendor too.
+  const Observation o = Observe(u"F8:54:B8:01:02:03", u"Digiboard Eletronica da Amazonia Ltda");
+  EXPECT_EQ(U8(o.RulePhrase), "");
 }
 
 TEST_F(ObservationTest, TrustedAtOnceByPrefixOrVendor) {

@@ -278,6 +278,9 @@ TEST_F(PortRulesTest, AmazonFireTv) {
       {"Echo", rule, {.hosts = u"echo-dot", .vendor = u"Amazon", .model = u"Echo Dot", .type = 21},
        21, u"", u"old shown", 0, 0, 0},
       {"not Amazon", rule, {.vendor = u"Roku", .model = u"AFT", .type = 28}, 28, u"", u"old shown", 0, 0, 0},
+      {"a da Amazonia maker is not Amazon", rule,
+       {.vendor = u"Digiboard Eletronica da Amazonia Ltda", .model = u"AFT", .type = 28}, 28, u"",
+       u"old shown", 0, 0, 0},
   };
   for (const RuleCase& c : cases) Check(c);
 }
@@ -325,6 +328,7 @@ TEST_F(PortRulesTest, HpDesktop) {
       {u"HPE Aruba", u"7680", 0},
       {u"HP Inc.", u"80, 76800", 0},
       {u"Dell Inc.", u"7680", 0},
+      {u"HP Tuners LLC", u"7680", 0},
   };
   for (const HpCase& c : cases) {
     SCOPED_TRACE(U8(c.vendor) + " / " + U8(c.ports));

@@ -282,6 +282,19 @@ TEST_F(RegisterDeviceTest, UnknownVendorOnUpdateKeepsTheStoredVendor) {
   EXPECT_EQ(Devices().DeviceVendor[1], u"BSH HAUSGER");
 }
 
+// The appliance maker's newer registry name is stored as the same maker, not as a Jiangsu chip.
+TEST_F(RegisterDeviceTest, NewerBshNameIsStoredAsTheApplianceMaker) {
+  for (int pass = 0; pass < 2; ++pass) {  // the insertion, then an update of the slot
+    SCOPED_TRACE(pass);
+    Register(Info(u"192.168.1.72", u"48:26:4C:00:00:72", u"", u"BSH Electrical Appliances (Jiangsu) Co., Ltd."));
+    const DeviceTable& d = Devices();
+    EXPECT_EQ(d.DeviceVendor[0], u"BSH HAUSGER");
+    EXPECT_EQ(d.DeviceType[0], 42);
+    EXPECT_EQ(d.DeviceLaptopVendor[0], 0);
+    EXPECT_EQ(TextToUtf8(d.DeviceDescription[0]).find("CPU ATOM"), std::string::npos);
+  }
+}
+
 TEST_F(RegisterDeviceTest, LargeLayoutRequestedOnlyDuringAScan) {
   Shared().ScanRunning = true;
   for (int i = 1; i <= 40; ++i) Register(Info(u"192.168.1.100", Mac(i).c_str()));

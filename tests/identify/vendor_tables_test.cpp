@@ -13,6 +13,7 @@ std::string U8(TextView t) { return TextToUtf8(t); }
 TEST(VendorSets, SubstringsWithTheIntelException) {
   EXPECT_TRUE(IsLaptopOdmVendor(u"Intel Corporate"));
   EXPECT_FALSE(IsLaptopOdmVendor(u"Intellinet Network Solutions"));
+  EXPECT_FALSE(IsLaptopOdmVendor(u"IntelPro Inc."));
   EXPECT_TRUE(IsLaptopOdmVendor(u"  chongqing fugui electronics  ")) << "trimmed, any case";
   EXPECT_TRUE(IsPcBoardVendor(u"10Gtek Transceivers"));
   EXPECT_FALSE(IsDesktopBoardVendor(u"10Gtek Transceivers"));
@@ -20,6 +21,7 @@ TEST(VendorSets, SubstringsWithTheIntelException) {
   EXPECT_TRUE(IsLaptopWifiVendor(u"Hon Hai Precision"));
   EXPECT_FALSE(IsLaptopWifiVendor(u""));
   EXPECT_EQ(U8(NormalizeBshVendor(u" BSH Hausgeräte GmbH")), "BSH HAUSGER");
+  EXPECT_EQ(U8(NormalizeBshVendor(u"BSH Electrical Appliances (Jiangsu) Co., Ltd.")), "BSH HAUSGER");
   EXPECT_EQ(U8(NormalizeBshVendor(u" Bosch ")), " Bosch ") << "other vendors stay untrimmed";
 }
 
