@@ -98,17 +98,12 @@ template <typename Table, typename... Rows>
 void ExpectEveryEntrySet(const Table& wired, const std::tuple<Rows...>& rows) {
   const Table defaults{};
   std::set<std::ptrdiff_t> offsets;
-  std::apply(
-      [&](const auto&... row) {
-        (
-            [&] {
-              offsets.insert(reinterpret_cast<const char*>(&(wired.*row.member)) -
-                             reinterpret_cast<const char*>(&wired));
-              EXPECT_NE(wired.*row.member, defaults.*row.member) << row.name << " left at its default";
-            }(),
-            ...);
-      },
-      rows);
+  const auto check = [&](const auto& row) {
+    offsets.insert(reinterpret_cast<const char*>(&(wired.*row.member)) -
+                   reinterpret_cast<const char*>(&wired));
+    EXPECT_NE(wired.*row.member, defaults.*row.member) << row.name << " left at its default";
+  };
+  std::apply([&](const auto&... row) { (check(row), ...); }, rows);
   EXPECT_EQ(offsets.size(), sizeof...(Rows)) << "a row names an entry twice";
 }
 
