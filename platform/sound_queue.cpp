@@ -35,12 +35,32 @@ int32_t SoundQueueRing::Count() const {
   return count_;
 }
 
+void SoundQueueRing::ReplaceOutput(SoundOutput output) {
+  std::lock_guard lock(mutex_);
+  output_ = std::move(output);
+  entries_.fill(Sound{});
+  count_ = 0;
+  head_ = 0;
+  tail_ = 0;
+  channel_ = kNoChannel;
+}
+
+namespace {
+
+SoundOutput MixerOutput() { return {&PlaySound, &ChannelPlaying}; }
+
+}  // namespace
+
 SoundQueueRing& ProgramSoundQueue() {
-  static SoundQueueRing* const queue = new SoundQueueRing({&PlaySound, &ChannelPlaying});
+  static SoundQueueRing* const queue = new SoundQueueRing(MixerOutput());
   return *queue;
 }
 
 void QueueSound(Sound sound) { ProgramSoundQueue().Queue(sound); }
 void PumpSoundQueue() { ProgramSoundQueue().Pump(); }
+
+void SetSoundOutputForTest(SoundOutput output) {
+  ProgramSoundQueue().ReplaceOutput(output.play ? std::move(output) : MixerOutput());
+}
 
 }  // namespace tarvolis

@@ -30,6 +30,8 @@ class SoundQueueRing {
   // Starts the next waiting sound when the channel is free.
   void Pump();
   int32_t Count() const;
+  // Plays through output from now on, with nothing waiting and no channel playing.
+  void ReplaceOutput(SoundOutput output);
 
  private:
   mutable std::mutex mutex_;
@@ -48,5 +50,9 @@ SoundQueueRing& ProgramSoundQueue();
 void QueueSound(Sound sound);
 // Once per frame: starts the next queued sound when the channel is free.
 void PumpSoundQueue();
+
+// Tests: the program's queue plays through output, emptied; an output without play restores
+// the platform mixer.
+void SetSoundOutputForTest(SoundOutput output);
 
 }  // namespace tarvolis

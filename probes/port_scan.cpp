@@ -70,6 +70,7 @@ struct PortScanState {
   std::atomic<int32_t> stop{0};
   std::atomic<int32_t> running{0};
   std::atomic<int32_t> workerLimit{kFullScanWorkers};
+  std::atomic<PortConnectTest> connect{&TcpConnectTest};
 
   // Signalled when the coordinator clears running (timed waits of the shutdown hook).
   std::mutex endMutex;
@@ -83,10 +84,11 @@ PortScanState& State() {
 
 void PortScanWorker() {
   PortScanState& st = State();
+  const PortConnectTest connect = st.connect.load();
   while (!st.stop.load()) {
     const int32_t port = st.nextPort.fetch_add(1) + 1;
     if (port > kLastPort) break;
-    if (TcpConnectTest(st.host, port, kFullScanConnectMs)) {
+    if (connect(st.host, port, kFullScanConnectMs)) {
       st.open[static_cast<size_t>(port)].store(1);
       st.openCount.fetch_add(1);
     }
@@ -128,6 +130,10 @@ void StopFullScanAndWait(int waitMs) {
 
 void SetPortScanWorkerLimitForTest(int32_t workers) {
   State().workerLimit.store(std::clamp<int32_t>(workers, 0, kFullScanWorkers));
+}
+
+void SetPortScanConnectForTest(PortConnectTest connect) {
+  State().connect.store(connect ? connect : &TcpConnectTest);
 }
 
 }  // namespace tarvolis

@@ -23,6 +23,10 @@ inline constexpr int kLastPort = 65535;
 
 // Tests: the number of workers the next full scans start (0 to 64; 64 is the normal figure).
 void SetPortScanWorkerLimitForTest(int32_t workers);
+// Tests: the connect test the full scan's workers call (TcpConnectTest's contract); nullptr
+// restores TcpConnectTest. Only while no full scan runs.
+using PortConnectTest = int (*)(const char* ip, int port, int ms);
+void SetPortScanConnectForTest(PortConnectTest connect);
 
 }  // namespace tarvolis
 

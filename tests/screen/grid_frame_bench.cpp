@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/test_fixture.h"
+#include "app/wiring.h"
 #include "identify/code_icons.h"
 #include "model/shared_state.h"
 #include "platform/input.h"
@@ -41,6 +42,8 @@ void SetUp() {
   static bool done = false;
   if (done) return;
   done = true;
+  // The program's own wiring, so the frame reads the real probe-step table and requests.
+  ConnectLayers();
   ResetCoreStateForTest();
   if (!LoadTestFixture(FullTable())) std::abort();
   if (std::getenv("DISPLAY") != nullptr && OpenWindow(1900, 975)) {
