@@ -1,7 +1,7 @@
 # WS-Discovery: a real daemon announcing a host (.49) with hellos, and a scripted responder (.50)
-# that answers every Probe with two ProbeMatches. The daemon is wsdd (which ignores probes without
-# types) or, on a release without it, wsdd2 (WS-Discovery only: no LLMNR; names given, so it
-# never asks samba's testparm).
+# that answers every Probe with two ProbeMatches. The daemon is wsdd or, on a release without it,
+# wsdd2 (WS-Discovery only, no LLMNR; the names given, so it never asks samba's testparm); both
+# answer a probe for devices and neither the program's probe, which names no type.
 lab_device wsdd49 192.168.77.49 00:50:56:49:77:49
 if command -v wsdd >/dev/null; then
   lab_daemon wsdd49 wsdd -i eth0 -n LABWSD49 -4
