@@ -1,7 +1,13 @@
-# WS-Discovery: wsdd announcing a host (.49) with hellos, and a scripted responder (.50) that
-# answers every Probe with two ProbeMatches (wsdd ignores probes without types).
+# WS-Discovery: a real daemon announcing a host (.49) with hellos, and a scripted responder (.50)
+# that answers every Probe with two ProbeMatches. The daemon is wsdd or, on a release without it,
+# wsdd2 (WS-Discovery only, no LLMNR; the names given, so it never asks samba's testparm); both
+# answer a probe for devices and neither the program's probe, which names no type.
 lab_device wsdd49 192.168.77.49 00:50:56:49:77:49
-lab_daemon wsdd49 wsdd -i eth0 -n LABWSD49 -4
+if command -v wsdd >/dev/null; then
+  lab_daemon wsdd49 wsdd -i eth0 -n LABWSD49 -4
+else
+  lab_daemon wsdd49 wsdd2 -4 -w -i eth0 -N LABWSD49 -H labwsd49 -G WORKGROUP
+fi
 lab_device wsdresp50 192.168.77.50 00:14:22:50:77:50
 names_python wsdresp50 wsd.py 3702 192.168.77.50 <<'PY'
 import socket, struct, sys
