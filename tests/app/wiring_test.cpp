@@ -46,6 +46,7 @@
 #include "screen/requests.h"
 #include "screen/ui_assets.h"
 #include "tests/app/alert_queue_fixture.h"
+#include "tests/support/temp_folder.h"
 
 namespace tarvolis {
 namespace {
@@ -469,6 +470,7 @@ TEST_F(WiringTest, TheAlertButtonArmsTwentySecondsIntoCycleTwo) {
 
 TEST_F(WiringDeathTest, TheExitButtonEndsTheProgramWithZero) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const test::ChildTempDir childFiles;
   EXPECT_EXIT(ClickBar(kExitX, &ExitButton), ::testing::ExitedWithCode(0), "");
 }
 

@@ -12,6 +12,7 @@
 
 #include "host_product_rules_fixture.h"
 #include "identify/model_banner_rules.h"
+#include "tests/support/temp_folder.h"
 
 namespace tarvolis {
 namespace {
@@ -127,6 +128,7 @@ TEST_F(ModelRulesTest, ZimaOsTimeMachineIsAVirtualMachine) {
 // fresh child process that reads a settings file made for it.
 TEST_F(ModelRulesTest, ZimaOsAtTheServerAddressIsNotVirtual) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const test::ChildTempDir childFiles;
   const std::string conf =
       testing::TempDir() + "tv_model_rules_" + std::to_string(getpid()) + ".conf";
   std::ofstream(conf) << "ZimaServerAddress = 192.168.1.50\n";

@@ -386,6 +386,7 @@ TEST_F(PortRulesTest, TpLinkBe3600) {
 // fresh child process that reads a settings file made for it.
 TEST_F(PortRulesTest, ZimaServerOnlyAtTheConfiguredAddress) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const test::ChildTempDir childFiles;
   const std::string conf = testing::TempDir() + "tv_port_rules_" + std::to_string(getpid()) + ".conf";
   std::ofstream(conf) << "ZimaServerAddress = 192.168.1.70\n";
   const auto run = [&conf] {

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace tarvolis::test {
@@ -25,6 +26,29 @@ class TempFolder {
 
  private:
   std::string path_;
+};
+
+// Points TMPDIR at a folder of this process while it lives. A death test's child process runs
+// the test again and may end without running its destructors; what it makes under TMPDIR (its
+// fixture's folders, testing::TempDir() files) lands in this folder and goes with it.
+class ChildTempDir {
+ public:
+  ChildTempDir() {
+    if (const char* saved = std::getenv("TMPDIR")) saved_ = saved;
+    if (!folder_.path().empty()) setenv("TMPDIR", (folder_.path() + "/").c_str(), 1);
+  }
+  ~ChildTempDir() {
+    if (saved_)
+      setenv("TMPDIR", saved_->c_str(), 1);
+    else
+      unsetenv("TMPDIR");
+  }
+  ChildTempDir(const ChildTempDir&) = delete;
+  ChildTempDir& operator=(const ChildTempDir&) = delete;
+
+ private:
+  std::optional<std::string> saved_;
+  TempFolder folder_;
 };
 
 }  // namespace tarvolis::test
