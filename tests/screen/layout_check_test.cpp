@@ -128,6 +128,8 @@ int32_t LongestOsCode() {
 class LayoutCheck : public testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
+    // The busiest-worker line counts back from now: a fake clock keeps it off the machine's uptime.
+    SetFakeClock(kClockStart);
     ResetCoreStateForTest();
     Panel() = PanelState{};
     Dialogs() = DialogState{};
@@ -152,7 +154,10 @@ class LayoutCheck : public testing::TestWithParam<bool> {
     ApplyVirtualResolution();
     Panel() = PanelState{};
     Dialogs() = DialogState{};
+    UseRealClock();
   }
+
+  static constexpr int64_t kClockStart = 5'000'000;
 
   static void FillTable(int32_t count) {
     ScopedLock lock(Mutexes().StatusMutex);
