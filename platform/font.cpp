@@ -507,6 +507,8 @@ void SetTextDrawObserverForTest(TextDrawObserver observer) { F().observer = obse
 
 size_t TextEntriesKeptForTest() { return LogNow().entries.size(); }
 
+void ForgetKeptTextsForTest() { Log() = TextLog(); }
+
 void DrawText(TextView text, double x, double y) { DrawLoggedText(text, x, y, kNoText); }
 
 }  // namespace tarvolis

@@ -53,5 +53,7 @@ using TextDrawObserver = void (*)(TextView text, double x, double y, double w, d
 void SetTextDrawObserverForTest(TextDrawObserver observer);
 // Tests: the measured and drawn texts kept from the last frame for the next one.
 size_t TextEntriesKeptForTest();
+// Tests: forgets every kept text, as before the first frame. Not while a frame is drawn.
+void ForgetKeptTextsForTest();
 
 }  // namespace tarvolis

@@ -127,7 +127,8 @@ void ReceiveAndRecord(int fd) {
 void PassiveListenerLoop(std::atomic<bool>& running) {
   SocketFd sockets[kGroupCount];
   pollfd set[kGroupCount];
-  int open = 0;
+  // Unsigned, as poll takes it: the compiler then sees it stays within the arrays.
+  nfds_t open = 0;
   for (const Group& g : kGroups) {
     const int fd = OpenMulticastListener(g.port, g.address);
     if (fd < 0) continue;
@@ -140,9 +141,9 @@ void PassiveListenerLoop(std::atomic<bool>& running) {
       std::this_thread::sleep_for(std::chrono::milliseconds(kIdleSleepMs));
       continue;
     }
-    for (int i = 0; i < open; ++i) set[i].revents = 0;
-    if (poll(set, static_cast<nfds_t>(open), kPollMs) <= 0) continue;
-    for (int i = 0; i < open && running.load(); ++i)
+    for (nfds_t i = 0; i < open; ++i) set[i].revents = 0;
+    if (poll(set, open, kPollMs) <= 0) continue;
+    for (nfds_t i = 0; i < open && running.load(); ++i)
       if (set[i].revents & (POLLIN | POLLERR)) ReceiveAndRecord(set[i].fd);
   }
 }

@@ -268,7 +268,7 @@ TEST_F(CyclePassesTest, CycleEndSwitchesToTheLargeLayoutAScanDeferred) {
     s.ScanRunning = true;
     for (int i = 1; i <= c.devices; ++i) {
       char mac[18];
-      std::snprintf(mac, sizeof mac, "00:1A:2B:3C:4D:%02X", i);
+      std::snprintf(mac, sizeof mac, "00:1A:2B:3C:4D:%02X", static_cast<unsigned>(i & 0xFF));
       SeenByWorker(u"192.168.1.100", AsciiText(mac).c_str());
     }
     s.ScanRunning = false;

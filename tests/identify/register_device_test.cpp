@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include "model/device_cache.h"
+#include "model/host_caches.h"
 #include "model/key_files.h"
 #include "model/mutexes.h"
 #include "model/shared_state.h"
@@ -20,7 +22,11 @@ namespace {
 class RegisterDeviceTest : public testing::Test {
  protected:
   void SetUp() override {
+    // Registration reads and fills the caches by MAC, and the tests reuse MACs: an earlier test's
+    // cached device would come back in this one.
     ResetCoreStateForTest();
+    ResetDeviceCacheForTest();
+    ResetHostCachesForTest();
     dir_ = std::filesystem::temp_directory_path() /
            ("tv_register_" + std::to_string(getpid()) + "_" +
             testing::UnitTest::GetInstance()->current_test_info()->name());

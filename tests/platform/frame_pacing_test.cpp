@@ -36,6 +36,9 @@ class FramePacing : public testing::Test {
  protected:
   void SetUp() override {
     render::SetHeadlessTargetForTest(1350, 710);
+    // Texts measured or drawn before (by other tests) would be matched against this test's first
+    // frames and make them differ from the next ones.
+    ForgetKeptTextsForTest();
     font_ = LoadFont(FindResource("mono.dll"), 12);
     corner_ = LoadImagePng(FindResource("res\\angolino.png"));
     ASSERT_TRUE(font_);

@@ -26,10 +26,12 @@ class AnalysisPanelTest : public testing::Test {
     ResetUserListsForTest();
     SetAppPaths(dir_.path());
     Panel() = PanelState{};
+    Dialogs() = DialogState{};
   }
   void TearDown() override {
     ResetUserListsForTest();
     Panel() = PanelState{};
+    Dialogs() = DialogState{};
   }
 
   static int32_t AddSlot(const char16_t* ip, const char16_t* mac, const char16_t* hosts = u"") {

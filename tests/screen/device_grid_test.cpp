@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <utility>
 
 #include "app/test_fixture.h"
 #include "model/mutexes.h"
 #include "model/shared_state.h"
 #include "model/user_lists.h"
+#include "tests/support/temp_folder.h"
 
 namespace tarvolis {
 namespace {
@@ -264,9 +264,8 @@ TEST_F(DisplayIdentityWriteBack, CardTextsFollowEveryTableChange) {
 TEST(FrameCopy, UserIconAndNameApplyOverTheTable) {
   ResetCoreStateForTest();
   ResetUserListsForTest();
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tarvolis_grid_copy_test";
-  std::filesystem::create_directories(dir);
-  SetAppPaths(dir.string());
+  const test::TempFolder dir;
+  SetAppPaths(dir.path());
   {
     DeviceTable& t = Devices();
     ScopedLock lock(Mutexes().StatusMutex);
@@ -302,7 +301,6 @@ TEST(FrameCopy, UserIconAndNameApplyOverTheTable) {
   EXPECT_EQ(copy.customName[0], u"");
   EXPECT_EQ(copy.customName[1], u"Tv sala");
   ResetUserListsForTest();
-  std::filesystem::remove_all(dir);
 }
 
 TEST(TestFixture, FillsTableAndFlags) {

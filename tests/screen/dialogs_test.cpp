@@ -52,6 +52,8 @@ class DialogTest : public testing::Test {
   }
   void TearDown() override {
     TypeIcons = savedIcons_;
+    Dialogs() = DialogState{};
+    MainScreen().MouseHitLatch = 0;
     UseRealClock();
     FlushKeys();
   }
