@@ -183,10 +183,17 @@ struct Renderer {
 
   // How frames reach the screen, and what the last one presented changed.
   render::Presenter presenter = render::Presenter::kWholeFrames;
-  std::vector<Box> damage;  // reused
+  std::vector<Box> damage;     // boxes drawn (reused)
+  std::vector<Box> presented;  // the same joined into fewer (reused)
   std::vector<render::PixelBox> presentBoxes;
   std::vector<std::vector<uint32_t>> boxPieces;  // the frame's pieces touching each box (reused)
   std::vector<int> cellSums;                     // coarse map of the boxes (reused)
+  struct Range {
+    uint32_t batch;  // of the frame, or the box's clear
+    size_t first, count;  // of vertices
+  };
+  std::vector<Range> ranges;  // what each box draws (reused)
+  std::vector<size_t> boxEnds;  // the end of each box's ranges (reused)
   // The offscreen target of kFramebuffer, and the framebuffer the check draws whole frames into.
   struct Offscreen {
     GLuint fbo = 0, colour = 0;
@@ -456,10 +463,9 @@ void UploadDirtyPages() {
   }
 }
 
-// Draws rr.vertices with the batch's state.
-void DrawVertices(const Batch& b) {
+// Sets the batch's state for drawing.
+void UseBatchState(const Batch& b) {
   Renderer& rr = R();
-  if (rr.vertices.empty()) return;
   glViewport(0, 0, b.drawableW, b.drawableH);
   glUseProgram(rr.program);
   glUniform2f(rr.uViewport, static_cast<float>(b.logicalW), static_cast<float>(b.logicalH));
@@ -471,11 +477,24 @@ void DrawVertices(const Batch& b) {
     glDisable(GL_BLEND);
   }
   glBindTexture(GL_TEXTURE_2D, rr.pages[static_cast<size_t>(b.page)].texture);
+}
+
+// Hands rr.vertices to GL.
+void UploadVertices() {
+  Renderer& rr = R();
   if (rr.core) glBindVertexArray(rr.vao);
   glBindBuffer(GL_ARRAY_BUFFER, rr.vbo);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(rr.vertices.size() * sizeof(Vertex)), rr.vertices.data(),
                GL_STREAM_DRAW);
   if (!rr.core) SetupAttributes();
+}
+
+// Draws rr.vertices with the batch's state.
+void DrawVertices(const Batch& b) {
+  Renderer& rr = R();
+  if (rr.vertices.empty()) return;
+  UseBatchState(b);
+  UploadVertices();
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(rr.vertices.size()));
 }
 
@@ -637,21 +656,25 @@ void AddDamage(const DrawList& before, const DrawList& now, std::vector<Box>& da
   for (; j < b.size(); ++j) damage.push_back(b[j].box);
 }
 
-// Drawing and presenting a box costs about as much as this many pixels more.
-constexpr int64_t kBoxCost = 48 * 48;
-// Boxes drawn and presented at most in one frame.
-constexpr size_t kMaxBoxes = 24;
+// Software GL spends most on the pixels it shades: boxes are drawn apart unless joining them
+// costs next to nothing, and only very many are joined.
+constexpr int64_t kDrawBoxCost = 16 * 16;  // pixels that one more box costs to draw
+constexpr size_t kMaxDrawBoxes = 128;
+// A copy to the window costs a flush and a request to the display server, a pixel more costs a
+// few bytes copied: presented boxes are joined freely.
+constexpr int64_t kPresentBoxCost = 320 * 320;
+constexpr size_t kMaxPresentBoxes = 4;
 
-// Joins boxes where one box costs less than two, then the closest ones until at most kMaxBoxes
-// are left.
-void MergeBoxes(std::vector<Box>& boxes) {
+// Joins boxes where one box costs less than two (a box costing boxCost pixels), then the ones
+// that join at the least cost until at most maxBoxes are left.
+void MergeBoxes(std::vector<Box>& boxes, int64_t boxCost, size_t maxBoxes) {
   std::vector<Box> merged;
   merged.reserve(boxes.size());
   for (Box box : boxes) {
     if (box.Empty()) continue;
     for (size_t k = 0; k < merged.size();) {
       const Box u = Union(merged[k], box);
-      if (u.Area() <= merged[k].Area() + box.Area() + kBoxCost) {
+      if (u.Area() <= merged[k].Area() + box.Area() + boxCost) {
         box = u;
         merged[k] = merged.back();
         merged.pop_back();
@@ -662,7 +685,7 @@ void MergeBoxes(std::vector<Box>& boxes) {
     }
     merged.push_back(box);
   }
-  while (merged.size() > kMaxBoxes) {
+  while (merged.size() > maxBoxes) {
     size_t bestA = 0, bestB = 1;
     int64_t bestCost = INT64_MAX;
     for (size_t p = 0; p < merged.size(); ++p)
@@ -722,27 +745,45 @@ void DrawBoxes(const std::vector<Box>& boxes) {
   Renderer& rr = R();
   const DrawList& f = rr.frame;
   FindPiecesOfBoxes(f, boxes);
+  // Every box's triangles go to GL at once; each box then draws its ranges, one per batch.
+  std::vector<Renderer::Range>& ranges = rr.ranges;
+  std::vector<size_t>& boxEnds = rr.boxEnds;
+  ranges.clear();
+  boxEnds.clear();
+  rr.vertices.clear();
+  // A box starts from the clear colour: an opaque black quad in pixel units over it (the scissor
+  // keeps it to the box), drawn without blending, as the clear leaves it.
+  const Batch clear{rr.white.page, kBlendSolid, f.drawableW, f.drawableH, f.drawableW, f.drawableH, 0, 0};
+  constexpr uint32_t kClearRange = UINT32_MAX;
+  const uint8_t black[4] = {0, 0, 0, 255};
+  for (size_t bi = 0; bi < boxes.size(); ++bi) {
+    const Box& b = boxes[bi];
+    const float x[4] = {float(b.x0 - 1), float(b.x1 + 1), float(b.x0 - 1), float(b.x1 + 1)};
+    const float y[4] = {float(b.y0 - 1), float(b.y0 - 1), float(b.y1 + 1), float(b.y1 + 1)};
+    ranges.push_back({kClearRange, rr.vertices.size(), 6});
+    AddTriangles(rr.vertices, x, y, kUntextured, kUntextured, kUntextured, kUntextured, black);
+    for (uint32_t pi : rr.boxPieces[bi]) {
+      const Piece& p = f.pieces[pi];
+      if (ranges.back().batch != p.batch)
+        ranges.push_back({p.batch, rr.vertices.size(), 0});
+      PieceTriangles(f, p, rr.vertices);
+      ranges.back().count = rr.vertices.size() - ranges.back().first;
+    }
+    boxEnds.push_back(ranges.size());
+  }
   BindTarget();
   UploadDirtyPages();
+  UploadVertices();
   glEnable(GL_SCISSOR_TEST);
-  glClearColor(0.f, 0.f, 0.f, 1.f);
+  size_t range = 0;
   for (size_t bi = 0; bi < boxes.size(); ++bi) {
     const Box& b = boxes[bi];
     glScissor(b.x0, f.drawableH - b.y1, b.x1 - b.x0, b.y1 - b.y0);
-    glViewport(0, 0, f.drawableW, f.drawableH);
-    glClear(GL_COLOR_BUFFER_BIT);
-    uint32_t open = UINT32_MAX;
-    rr.vertices.clear();
-    for (uint32_t pi : rr.boxPieces[bi]) {
-      const Piece& p = f.pieces[pi];
-      if (p.batch != open) {
-        if (open != UINT32_MAX) DrawVertices(f.batches[open]);
-        rr.vertices.clear();
-        open = p.batch;
-      }
-      PieceTriangles(f, p, rr.vertices);
+    for (; range < boxEnds[bi]; ++range) {
+      const uint32_t batch = ranges[range].batch;
+      UseBatchState(batch == kClearRange ? clear : f.batches[batch]);
+      glDrawArrays(GL_TRIANGLES, static_cast<GLint>(ranges[range].first), static_cast<GLsizei>(ranges[range].count));
     }
-    if (open != UINT32_MAX) DrawVertices(f.batches[open]);
   }
   glDisable(GL_SCISSOR_TEST);
 }
@@ -1054,7 +1095,7 @@ bool FinishFrame() {
     if (part) {
       rr.damage.clear();
       AddDamage(rr.shown, rr.frame, rr.damage);
-      MergeBoxes(rr.damage);
+      MergeBoxes(rr.damage, kDrawBoxCost, kMaxDrawBoxes);
       int64_t area = 0;
       for (const Box& b : rr.damage) area += b.Area();
       part = area * 2 < whole.Area();  // else a whole frame costs less
@@ -1068,7 +1109,9 @@ bool FinishFrame() {
       SendPending();
       rr.damage.assign(1, whole);
     }
-    for (const Box& b : rr.damage)
+    rr.presented = rr.damage;
+    MergeBoxes(rr.presented, kPresentBoxCost, kMaxPresentBoxes);
+    for (const Box& b : rr.presented)
       if (!b.Empty()) rr.presentBoxes.push_back({b.x0, rr.drawableH - b.y1, b.x1 - b.x0, b.y1 - b.y0});
     std::swap(rr.frame, rr.shown);
     // Only a frame that began with a clear says everything the window shows.

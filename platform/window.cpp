@@ -158,6 +158,10 @@ bool CreateWindow(int width, int height) {
     // Our own handlers decide about SIGINT/SIGTERM; SDL must not turn them into quit events.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // Software GL (llvmpipe) wakes one rasterizer thread per core for every frame it draws, which
+    // costs more than the few pixels that change between frames; two are plenty for the whole
+    // frames after a window event. A value the user set stays.
+    setenv("LP_NUM_THREADS", "2", 0);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
     s.sdlReady = true;
   }
