@@ -567,14 +567,20 @@ void SendPending() {
   rr.sentAny = true;
 }
 
-// Where a piece may draw: its corners on the batch's drawable, one pixel more on each side for
-// the rounding of the vertices (GL fills only pixels whose centres lie inside the triangles).
+// Where a piece may draw: the pixels its corners reach on the batch's drawable. GL fills only
+// pixels whose centres lie inside the triangles (there is no antialiasing), so a pixel half a
+// pixel outside the corners is never touched; the margin only absorbs the rounding of the
+// vertices, and edges on whole pixels (images at scale 1 snap to them) stay where they are.
 Box PixelBoxOf(const Batch& b, float x0, float y0, float x1, float y1) {
   const Box whole{0, 0, b.drawableW, b.drawableH};
   if (b.logicalW <= 0 || b.logicalH <= 0) return whole;
   const double kx = static_cast<double>(b.drawableW) / b.logicalW, ky = static_cast<double>(b.drawableH) / b.logicalH;
-  const double left = std::floor(std::min(x0, x1) * kx) - 1, right = std::ceil(std::max(x0, x1) * kx) + 1;
-  const double top = std::floor(std::min(y0, y1) * ky) - 1, bottom = std::ceil(std::max(y0, y1) * ky) + 1;
+  // Pixel i is reached when its centre i + 0.5 may lie within the corners, widened by the margin.
+  constexpr double kMargin = 1.0 / 16;  // pixels
+  const auto first = [](double v) { return std::ceil(v - kMargin - 0.5); };
+  const auto end = [](double v) { return std::floor(v + kMargin - 0.5) + 1; };
+  const double left = first(std::min(x0, x1) * kx), right = end(std::max(x0, x1) * kx);
+  const double top = first(std::min(y0, y1) * ky), bottom = end(std::max(y0, y1) * ky);
   if (!(std::isfinite(left) && std::isfinite(right) && std::isfinite(top) && std::isfinite(bottom))) return whole;
   const auto clampTo = [](double v, int limit) { return static_cast<int>(std::clamp(v, 0.0, static_cast<double>(limit))); };
   return {clampTo(left, b.drawableW), clampTo(top, b.drawableH), clampTo(right, b.drawableW),
