@@ -10,16 +10,14 @@
 //   build/tests/bench_frame_cpu                       (TARVOLIS_BENCH_SECONDS=10 for a quick look;
 //                                                      TARVOLIS_PRESENTER=whole for whole frames)
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
+#include "tests/support/process_cpu.h"
 #include "tests/support/screen_harness.h"
 
 namespace tarvolis::test {
@@ -50,24 +48,6 @@ std::string GridFixture(bool changing, int untrusted) {
             std::to_string(1 + i % 60) + "\nos_assigned=5\nos_final=5\n";
   }
   return text;
-}
-
-// utime + stime of a process in seconds; negative when it cannot be read.
-double CpuSeconds(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(in, line)) return -1;
-  const size_t close = line.rfind(')');
-  if (close == std::string::npos) return -1;
-  std::istringstream fields(line.substr(close + 2));
-  std::string field;
-  unsigned long long utime = 0, stime = 0;
-  // Fields after the name start at 3 (state); utime and stime are 14 and 15.
-  for (int index = 3; index <= 15 && fields >> field; ++index) {
-    if (index == 14) utime = std::stoull(field);
-    if (index == 15) stime = std::stoull(field);
-  }
-  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 int MeasureSeconds() {
