@@ -662,8 +662,8 @@ void AddDamage(const DrawList& before, const DrawList& now, std::vector<Box>& da
   for (; j < b.size(); ++j) damage.push_back(b[j].box);
 }
 
-// Software GL spends most on the pixels it shades: boxes are drawn apart unless joining them
-// costs next to nothing, and only very many are joined.
+// Software GL spends most on the pixels and tiles it shades: boxes are drawn apart unless
+// joining them costs next to nothing, and only very many are joined.
 constexpr int64_t kDrawBoxCost = 16 * 16;  // pixels that one more box costs to draw
 constexpr size_t kMaxDrawBoxes = 128;
 // A copy to the window costs a flush and a request to the display server, a pixel more costs a
@@ -717,6 +717,24 @@ void PieceTriangles(const DrawList& f, const Piece& p, std::vector<Vertex>& out)
   }
 }
 
+// True when the piece leaves every pixel of the box in its own colour whatever lay below: an
+// opaque untextured rectangle filling it. Blending it (source alpha 1, or no blending) gives its
+// colour and alpha 1 exactly, so the clear and the pieces before it need not be drawn there.
+bool Hides(const DrawList& f, const Piece& p, const Box& box) {
+  if (p.run) return false;
+  const Quad& q = f.quads[p.index];
+  if (q.tx0 != kNoTexels || q.a != 255) return false;
+  const Batch& b = f.batches[p.batch];
+  if (b.logicalW <= 0 || b.logicalH <= 0) return false;
+  const double kx = static_cast<double>(b.drawableW) / b.logicalW, ky = static_cast<double>(b.drawableH) / b.logicalH;
+  // The pixels whose centres lie surely inside, margin taken off.
+  constexpr double kMargin = 1.0 / 16;
+  const auto first = [](double v) { return std::ceil(v + kMargin - 0.5); };
+  const auto end = [](double v) { return std::floor(v - kMargin - 0.5) + 1; };
+  return first(std::min(q.x0, q.x1) * kx) <= box.x0 && end(std::max(q.x0, q.x1) * kx) >= box.x1 &&
+         first(std::min(q.y0, q.y1) * ky) <= box.y0 && end(std::max(q.y0, q.y1) * ky) >= box.y1;
+}
+
 // Side of the cells of the coarse map that finds the pieces near any box.
 constexpr int kCell = 32;
 
@@ -764,12 +782,21 @@ void DrawBoxes(const std::vector<Box>& boxes) {
   const uint8_t black[4] = {0, 0, 0, 255};
   for (size_t bi = 0; bi < boxes.size(); ++bi) {
     const Box& b = boxes[bi];
-    const float x[4] = {float(b.x0 - 1), float(b.x1 + 1), float(b.x0 - 1), float(b.x1 + 1)};
-    const float y[4] = {float(b.y0 - 1), float(b.y0 - 1), float(b.y1 + 1), float(b.y1 + 1)};
-    ranges.push_back({kClearRange, rr.vertices.size(), 6});
-    AddTriangles(rr.vertices, x, y, kUntextured, kUntextured, kUntextured, kUntextured, black);
-    for (uint32_t pi : rr.boxPieces[bi]) {
-      const Piece& p = f.pieces[pi];
+    const std::vector<uint32_t>& pieces = rr.boxPieces[bi];
+    // Drawing starts at the last piece that hides everything below it in the box.
+    size_t start = pieces.size();
+    while (start > 0 && !Hides(f, f.pieces[pieces[start - 1]], b)) --start;
+    if (start == 0) {
+      const float x[4] = {float(b.x0 - 1), float(b.x1 + 1), float(b.x0 - 1), float(b.x1 + 1)};
+      const float y[4] = {float(b.y0 - 1), float(b.y0 - 1), float(b.y1 + 1), float(b.y1 + 1)};
+      ranges.push_back({kClearRange, rr.vertices.size(), 6});
+      AddTriangles(rr.vertices, x, y, kUntextured, kUntextured, kUntextured, kUntextured, black);
+    } else {
+      --start;
+      ranges.push_back({f.pieces[pieces[start]].batch, rr.vertices.size(), 0});
+    }
+    for (size_t k = start; k < pieces.size(); ++k) {
+      const Piece& p = f.pieces[pieces[k]];
       if (ranges.back().batch != p.batch)
         ranges.push_back({p.batch, rr.vertices.size(), 0});
       PieceTriangles(f, p, rr.vertices);
