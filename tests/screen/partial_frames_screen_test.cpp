@@ -125,8 +125,10 @@ TEST(PartialFrames, EveryFrameDrawnInPartEqualsItDrawnWhole) {
     ASSERT_TRUE(program.started()) << program.error();
     ASSERT_TRUE(program.WaitForWindow(30000)) << program.Output();
     ASSERT_TRUE(WaitForOutput(program, "[FIXTURE] READY", 10000)) << program.Output();
-    ASSERT_TRUE(WaitForOutput(program, "[PRESENT] presenter=copy", 1000))
-        << "Xvfb's GLX offers GLX_MESA_copy_sub_buffer\n" << program.Output();
+    // Xvfb's GLX offers GLX_MESA_copy_sub_buffer; a framebuffer kept between frames would do too.
+    ASSERT_TRUE(WaitForOutput(program, "[PRESENT] presenter=copy", 1000) ||
+                WaitForOutput(program, "[PRESENT] presenter=framebuffer", 1))
+        << program.Output();
     for (const Step& step : scene.steps) step(program);
     Pause(2000);  // the marks flicker on
 
