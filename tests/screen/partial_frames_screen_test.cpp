@@ -169,7 +169,10 @@ std::vector<WindowImage> Grabs(const Scene& scene, const char* presenter, const 
   EXPECT_TRUE(display.ok()) << "Xvfb did not start";
   ProgramUnderTest program(display, Options(scene, {{"TARVOLIS_PRESENTER", presenter}}));
   EXPECT_TRUE(program.started() && program.WaitForWindow(30000)) << program.Output();
-  EXPECT_TRUE(WaitForOutput(program, std::string("[PRESENT] presenter=") + presenter, 10000)) << program.Output();
+  // "copy" is taken only where GLX offers it; elsewhere the program draws into a framebuffer.
+  EXPECT_TRUE(WaitForOutput(program, std::string("[PRESENT] presenter=") + presenter, 10000) ||
+              (std::string(presenter) == "copy" && WaitForOutput(program, "[PRESENT] presenter=framebuffer", 1)))
+      << program.Output();
   for (size_t i = 0; i < scene.steps.size(); ++i) {
     scene.steps[i](program);
     std::optional<WindowImage> shot;
