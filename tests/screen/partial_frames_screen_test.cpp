@@ -139,6 +139,7 @@ TEST(PartialFrames, EveryFrameDrawnInPartEqualsItDrawnWhole) {
       checked = std::stoul((*it)[1]);
       differing = std::max(differing, std::stoul((*it)[2]));
     }
+    std::printf("%s: %lu frames drawn in part checked, %lu differing\n", scene.name, checked, differing);
     EXPECT_EQ(differing, 0u) << out;
     // Reports come every hundred frames: the scene drew hundreds of frames in part.
     EXPECT_GE(checked, 101u) << out;
