@@ -4,7 +4,8 @@
 // The renderer keeps every image and glyph in shared atlas pages (RGBA textures) so that a
 // frame is drawn with very few texture switches. Quads are batched by page and blend mode and
 // recorded; a frame goes to GL when it ends and differs from the frame on screen, or when a grab
-// asks for the back buffer.
+// asks for the back buffer. Where the drawing target keeps its content between frames, only the
+// rectangles in which the frame differs from the one on screen are drawn and presented.
 #pragma once
 
 #include <cmath>
@@ -48,11 +49,14 @@ class SpriteRun {
   int page() const { return page_; }
   uint64_t id() const { return id_; }
   std::span<const SpriteQuad> quads() const { return quads_; }
+  // The smallest rectangle holding every sprite, in logical units: x0, y0, x1, y1.
+  const float* bounds() const { return bounds_; }
 
  private:
   int page_ = -1;
   uint64_t id_ = 0;
   std::vector<SpriteQuad> quads_;
+  float bounds_[4] = {0, 0, 0, 0};
 };
 
 // Adds the run in the current colour and alpha: the same drawing as PushSprite of each sprite.
@@ -98,6 +102,29 @@ void Flush();
 // size makes the next frame reach the screen.
 void SetDrawableSize(int w, int h);
 
+// How frames reach the screen, chosen by the window code for its context:
+//   kWholeFrames    every frame shown is drawn whole into the back buffer, then swapped;
+//   kCopySubBuffer  the back buffer is never swapped, so it keeps the frame on screen: only the
+//                   rectangles that change are drawn, and copied to the window (PresentBoxes);
+//   kFramebuffer    frames are drawn into an offscreen framebuffer kept between frames, only
+//                   where they change; the whole of it is copied to the back buffer and swapped.
+enum class Presenter { kWholeFrames, kCopySubBuffer, kFramebuffer };
+// False when the context cannot do it (no framebuffer objects); the presenter stays as it was.
+bool SetPresenter(Presenter presenter);
+Presenter CurrentPresenter();
+
+// A rectangle of the drawable in pixels, origin at the bottom-left corner as GL has it.
+struct PixelBox {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool operator==(const PixelBox&) const = default;
+};
+// What the last frame that reached the screen changed (after FinishFrame returned true): the
+// whole drawable after a window event, a new size or context, a grab, or a frame that could not
+// be compared; else the few rectangles in which it differs from the frame before it.
+std::span<const PixelBox> PresentBoxes();
+// kFramebuffer: copies the offscreen frame into the back buffer (before the swap).
+void CopyFramebufferToWindow();
+
 // Ends the frame. True when it must reach the screen (it differs from the frame shown, the
 // window may have lost its content, it was drawn over the previous frame without a clear, or a
 // grab drew into the back buffer): its GL work is done then and the caller swaps. False when it
@@ -107,7 +134,8 @@ bool FinishFrame();
 void RedrawNeeded();
 
 // Tests: records and compares frames on a w x h drawable without any GL context (logical
-// resolution the same size); 0 x 0 ends it.
+// resolution the same size); 0 x 0 ends it. The rectangles a frame changes are worked out as on
+// a target that keeps its content (PresentBoxes).
 void SetHeadlessTargetForTest(int w, int h);
 
 }  // namespace tarvolis::render

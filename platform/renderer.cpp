@@ -4,11 +4,19 @@
 // A frame is recorded (its batches of quads) and sent to GL only when it ends, and then only
 // when it differs from the frame the window shows: a monitor at rest costs next to nothing under
 // software GL, where drawing is nearly all the work. A grab sends the frame drawn so far.
+// On a target that keeps its content between frames (the back buffer that is copied to the window
+// in part instead of swapped, or an offscreen framebuffer), a frame that differs is compared piece
+// by piece with the one on screen: only the few rectangles where they differ are drawn again, each
+// from the clear colour with every piece that touches it in the frame's order, scissored to it.
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "platform/draw.h"
@@ -72,6 +80,26 @@ struct Batch {
   bool operator==(const Batch&) const = default;
 };
 
+// A rectangle of the drawable in pixels, rows from the top: [x0, x1) x [y0, y1).
+struct Box {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool Empty() const { return x1 <= x0 || y1 <= y0; }
+  int64_t Area() const { return Empty() ? 0 : int64_t{x1 - x0} * (y1 - y0); }
+  bool Meets(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+};
+Box Union(const Box& a, const Box& b) {
+  return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+// One thing a frame draws: a quad of its own (a slanted line: the first of its two entries) or a
+// run, with the pixels it may touch.
+struct Piece {
+  uint32_t batch = 0;
+  uint32_t index = 0;  // the run's item, or the quad
+  bool run = false;
+  Box box;
+};
+
 // Everything a frame draws, in order. Atlas slots are never reused and a run id names sprites
 // that never change, so two equal lists make equal pixels.
 struct DrawList {
@@ -82,14 +110,19 @@ struct DrawList {
   // The sprites of each item's run (nullptr for the frame's own quads); used only while the
   // frame is drawn.
   std::vector<const render::SpriteQuad*> runs;
+  std::vector<std::array<float, 4>> runBounds;  // each item's run's bounds (logical units)
   std::vector<Quad> quads;
+  // Its pieces, worked out when it is presented on a target that keeps its content.
+  std::vector<Piece> pieces;
 
   void Reset() {
     cleared = false;
     batches.clear();
     items.clear();
     runs.clear();
+    runBounds.clear();
     quads.clear();
+    pieces.clear();
   }
 };
 
@@ -147,6 +180,28 @@ struct Renderer {
   // The last frame presented; valid while the window still shows it.
   DrawList shown;
   bool shownValid = false;
+
+  // How frames reach the screen, and what the last one presented changed.
+  render::Presenter presenter = render::Presenter::kWholeFrames;
+  std::vector<Box> damage;     // boxes drawn (reused)
+  std::vector<Box> presented;  // the same joined into fewer (reused)
+  std::vector<render::PixelBox> presentBoxes;
+  std::vector<std::vector<uint32_t>> boxPieces;  // the frame's pieces touching each box (reused)
+  std::vector<int> cellSums;                     // coarse map of the boxes (reused)
+  struct Range {
+    uint32_t batch;  // of the frame, or the box's clear
+    size_t first, count;  // of vertices
+  };
+  std::vector<Range> ranges;  // what each box draws (reused)
+  std::vector<size_t> boxEnds;  // the end of each box's ranges (reused)
+  // The offscreen target of kFramebuffer, and the framebuffer the check draws whole frames into.
+  struct Offscreen {
+    GLuint fbo = 0, colour = 0;
+    int w = 0, h = 0;
+  };
+  Offscreen target, check;
+  bool checkFrames = false;  // tests: every partly drawn frame is compared with it drawn whole
+  uint64_t framesChecked = 0, framesDiffering = 0;
   uint64_t framesEnded = 0;
   uint64_t lastRunId = 0;
 };
@@ -367,16 +422,15 @@ void RunTriangles(const Page& page, const render::SpriteQuad* sprites, const Ite
 }
 
 // The triangles of the frame's own quads [first, end).
-void QuadTriangles(const Page& page, size_t first, size_t end, std::vector<Vertex>& out) {
-  Renderer& rr = R();
+void QuadTriangles(const DrawList& f, const Page& page, size_t first, size_t end, std::vector<Vertex>& out) {
   for (size_t i = first; i < end; ++i) {
-    const Quad& q = rr.frame.quads[i];
+    const Quad& q = f.quads[i];
     float x[4] = {q.x0, q.x1, q.x0, q.x1}, y[4] = {q.y0, q.y0, q.y1, q.y1};
     float u0 = kUntextured, v0 = kUntextured, u1 = kUntextured, v1 = kUntextured;
     if (q.tx0 == kLineCorners23) continue;  // taken with its first half
     if (q.tx0 == kLineCorners01) {
       if (i + 1 >= end) break;
-      const Quad& rest = rr.frame.quads[i + 1];
+      const Quad& rest = f.quads[i + 1];
       x[1] = q.x1, y[1] = q.y1, x[2] = rest.x0, y[2] = rest.y0, x[3] = rest.x1, y[3] = rest.y1;
     } else if (q.tx0 != kNoTexels) {
       u0 = static_cast<float>(q.tx0) / page.w;
@@ -398,17 +452,20 @@ void MakeTriangles(const Batch& b) {
     if (item.run != 0) {
       RunTriangles(page, rr.frame.runs[i], item, rr.vertices);
     } else {
-      QuadTriangles(page, item.first, size_t{item.first} + item.count, rr.vertices);
+      QuadTriangles(rr.frame, page, item.first, size_t{item.first} + item.count, rr.vertices);
     }
   }
 }
 
-void SendBatch(const Batch& b) {
-  Renderer& rr = R();
-  MakeTriangles(b);
-  for (Page& p : rr.pages) {
+void UploadDirtyPages() {
+  for (Page& p : R().pages) {
     if (p.dirty) UploadPage(p);
   }
+}
+
+// Sets the batch's state for drawing.
+void UseBatchState(const Batch& b) {
+  Renderer& rr = R();
   glViewport(0, 0, b.drawableW, b.drawableH);
   glUseProgram(rr.program);
   glUniform2f(rr.uViewport, static_cast<float>(b.logicalW), static_cast<float>(b.logicalH));
@@ -420,12 +477,78 @@ void SendBatch(const Batch& b) {
     glDisable(GL_BLEND);
   }
   glBindTexture(GL_TEXTURE_2D, rr.pages[static_cast<size_t>(b.page)].texture);
+}
+
+// Hands rr.vertices to GL.
+void UploadVertices() {
+  Renderer& rr = R();
   if (rr.core) glBindVertexArray(rr.vao);
   glBindBuffer(GL_ARRAY_BUFFER, rr.vbo);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(rr.vertices.size() * sizeof(Vertex)), rr.vertices.data(),
                GL_STREAM_DRAW);
   if (!rr.core) SetupAttributes();
+}
+
+// Draws rr.vertices with the batch's state.
+void DrawVertices(const Batch& b) {
+  Renderer& rr = R();
+  if (rr.vertices.empty()) return;
+  UseBatchState(b);
+  UploadVertices();
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(rr.vertices.size()));
+}
+
+void SendBatch(const Batch& b) {
+  MakeTriangles(b);
+  UploadDirtyPages();
+  DrawVertices(b);
+}
+
+// An offscreen framebuffer of the drawable's size (made again when the size changes); false
+// when it cannot be made.
+bool EnsureOffscreen(Renderer::Offscreen& o, int w, int h) {
+  if (o.fbo && o.w == w && o.h == h) return true;
+  if (!o.fbo) {
+    glGenFramebuffers(1, &o.fbo);
+    glGenRenderbuffers(1, &o.colour);
+  }
+  glBindRenderbuffer(GL_RENDERBUFFER, o.colour);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+  glBindFramebuffer(GL_FRAMEBUFFER, o.fbo);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, o.colour);
+  const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  o.w = ok ? w : 0;
+  o.h = ok ? h : 0;
+  return ok;
+}
+
+// Makes the framebuffer that frames are drawn into current: the offscreen one of kFramebuffer
+// (made or resized first), else the window's.
+void BindTarget() {
+  Renderer& rr = R();
+  GLuint fbo = 0;
+  if (rr.presenter == render::Presenter::kFramebuffer && EnsureOffscreen(rr.target, rr.drawableW, rr.drawableH))
+    fbo = rr.target.fbo;
+  if (rr.presenter != render::Presenter::kWholeFrames) glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+}
+
+// The drawable of the framebuffer current for reading, RGBA rows bottom to top; empty on a GL error.
+std::vector<uint8_t> ReadPixels(GLuint fbo, int w, int h) {
+  std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  if (R().presenter != render::Presenter::kWholeFrames || fbo) glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+  glReadBuffer(fbo ? GL_COLOR_ATTACHMENT0 : GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+  if (glGetError() != GL_NO_ERROR) px.clear();
+  return px;
+}
+
+// The framebuffer frames are drawn into: 0 for the window's back buffer.
+GLuint TargetFbo() {
+  const Renderer& rr = R();
+  return rr.presenter == render::Presenter::kFramebuffer ? rr.target.fbo : 0;
 }
 
 // Sends what the frame has drawn so far and GL has not seen yet into the back buffer.
@@ -433,6 +556,7 @@ void SendPending() {
   Renderer& rr = R();
   CloseBatch();
   if (!rr.haveContext) return;
+  if (!rr.sentAny) BindTarget();
   if (rr.frame.cleared && !rr.clearSent) {
     glViewport(0, 0, rr.drawableW, rr.drawableH);
     glClearColor(0.f, 0.f, 0.f, 1.f);
@@ -441,6 +565,288 @@ void SendPending() {
   }
   for (; rr.batchesSent < rr.frame.batches.size(); ++rr.batchesSent) SendBatch(rr.frame.batches[rr.batchesSent]);
   rr.sentAny = true;
+}
+
+// Where a piece may draw: the pixels its corners reach on the batch's drawable. GL fills only
+// pixels whose centres lie inside the triangles (there is no antialiasing), so a pixel half a
+// pixel outside the corners is never touched; the margin only absorbs the rounding of the
+// vertices, and edges on whole pixels (images at scale 1 snap to them) stay where they are.
+Box PixelBoxOf(const Batch& b, float x0, float y0, float x1, float y1) {
+  const Box whole{0, 0, b.drawableW, b.drawableH};
+  if (b.logicalW <= 0 || b.logicalH <= 0) return whole;
+  const double kx = static_cast<double>(b.drawableW) / b.logicalW, ky = static_cast<double>(b.drawableH) / b.logicalH;
+  // Pixel i is reached when its centre i + 0.5 may lie within the corners, widened by the margin.
+  constexpr double kMargin = 1.0 / 16;  // pixels
+  const auto first = [](double v) { return std::ceil(v - kMargin - 0.5); };
+  const auto end = [](double v) { return std::floor(v + kMargin - 0.5) + 1; };
+  const double left = first(std::min(x0, x1) * kx), right = end(std::max(x0, x1) * kx);
+  const double top = first(std::min(y0, y1) * ky), bottom = end(std::max(y0, y1) * ky);
+  if (!(std::isfinite(left) && std::isfinite(right) && std::isfinite(top) && std::isfinite(bottom))) return whole;
+  const auto clampTo = [](double v, int limit) { return static_cast<int>(std::clamp(v, 0.0, static_cast<double>(limit))); };
+  return {clampTo(left, b.drawableW), clampTo(top, b.drawableH), clampTo(right, b.drawableW),
+          clampTo(bottom, b.drawableH)};
+}
+
+// The frame's pieces in drawing order.
+void MakePieces(DrawList& f) {
+  f.pieces.clear();
+  for (size_t bi = 0; bi < f.batches.size(); ++bi) {
+    const Batch& b = f.batches[bi];
+    for (size_t i = b.first; i < b.first + b.count; ++i) {
+      const Item& item = f.items[i];
+      if (item.run != 0) {
+        const auto& r = f.runBounds[i];
+        f.pieces.push_back({static_cast<uint32_t>(bi), static_cast<uint32_t>(i), true, PixelBoxOf(b, r[0], r[1], r[2], r[3])});
+        continue;
+      }
+      const size_t end = size_t{item.first} + item.count;
+      for (size_t k = item.first; k < end; ++k) {
+        const Quad& q = f.quads[k];
+        if (q.tx0 == kLineCorners23) continue;  // with its first half
+        Box box = PixelBoxOf(b, q.x0, q.y0, q.x1, q.y1);
+        if (q.tx0 == kLineCorners01) {
+          if (k + 1 >= end) break;  // as QuadTriangles: half a line draws nothing
+          const Quad& rest = f.quads[k + 1];
+          box = Union(box, PixelBoxOf(b, rest.x0, rest.y0, rest.x1, rest.y1));
+        }
+        f.pieces.push_back({static_cast<uint32_t>(bi), static_cast<uint32_t>(k), false, box});
+      }
+    }
+  }
+}
+
+// Pieces of two frames that draw the same pixels.
+bool SamePiece(const DrawList& fa, const Piece& a, const DrawList& fb, const Piece& b) {
+  if (a.run != b.run || a.box.x0 != b.box.x0 || a.box.y0 != b.box.y0 || a.box.x1 != b.box.x1 || a.box.y1 != b.box.y1)
+    return false;
+  const Batch& ba = fa.batches[a.batch];
+  const Batch& bb = fb.batches[b.batch];
+  if (ba.page != bb.page || ba.blend != bb.blend || ba.logicalW != bb.logicalW || ba.logicalH != bb.logicalH ||
+      ba.drawableW != bb.drawableW || ba.drawableH != bb.drawableH)
+    return false;
+  if (a.run) return std::memcmp(&fa.items[a.index], &fb.items[b.index], sizeof(Item)) == 0;
+  const Quad& qa = fa.quads[a.index];
+  const size_t n = qa.tx0 == kLineCorners01 ? 2 : 1;  // a line's pieces always hold both entries
+  return std::memcmp(&qa, &fb.quads[b.index], n * sizeof(Quad)) == 0;
+}
+
+// Pieces looked ahead for one that comes back after others were added or left out.
+constexpr size_t kPieceLookAhead = 4;
+
+// Adds the boxes of the pieces that are not in both frames in the same order: every pixel
+// outside them is drawn by the same pieces in the same order in both frames, so it is unchanged.
+void AddDamage(const DrawList& before, const DrawList& now, std::vector<Box>& damage) {
+  const std::vector<Piece>& a = before.pieces;
+  const std::vector<Piece>& b = now.pieces;
+  size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (SamePiece(before, a[i], now, b[j])) {
+      ++i, ++j;
+      continue;
+    }
+    size_t added = 0, dropped = 0;
+    for (size_t k = 1; k <= kPieceLookAhead && !added && !dropped; ++k) {
+      if (j + k < b.size() && SamePiece(before, a[i], now, b[j + k])) added = k;
+      else if (i + k < a.size() && SamePiece(before, a[i + k], now, b[j])) dropped = k;
+    }
+    if (added) {
+      for (; added > 0; --added) damage.push_back(b[j++].box);
+    } else if (dropped) {
+      for (; dropped > 0; --dropped) damage.push_back(a[i++].box);
+    } else {
+      damage.push_back(a[i++].box);
+      damage.push_back(b[j++].box);
+    }
+  }
+  for (; i < a.size(); ++i) damage.push_back(a[i].box);
+  for (; j < b.size(); ++j) damage.push_back(b[j].box);
+}
+
+// Software GL spends most on the pixels and tiles it shades: boxes are drawn apart unless
+// joining them costs next to nothing, and only very many are joined.
+constexpr int64_t kDrawBoxCost = 16 * 16;  // pixels that one more box costs to draw
+constexpr size_t kMaxDrawBoxes = 128;
+// A copy to the window costs a flush and a request to the display server, a pixel more costs a
+// few bytes copied: presented boxes are joined freely.
+constexpr int64_t kPresentBoxCost = 320 * 320;
+constexpr size_t kMaxPresentBoxes = 4;
+
+// Joins boxes where one box costs less than two (a box costing boxCost pixels), then the ones
+// that join at the least cost until at most maxBoxes are left.
+void MergeBoxes(std::vector<Box>& boxes, int64_t boxCost, size_t maxBoxes) {
+  std::vector<Box> merged;
+  merged.reserve(boxes.size());
+  for (Box box : boxes) {
+    if (box.Empty()) continue;
+    for (size_t k = 0; k < merged.size();) {
+      const Box u = Union(merged[k], box);
+      if (u.Area() <= merged[k].Area() + box.Area() + boxCost) {
+        box = u;
+        merged[k] = merged.back();
+        merged.pop_back();
+        k = 0;  // the larger box may now join one passed over
+      } else {
+        ++k;
+      }
+    }
+    merged.push_back(box);
+  }
+  while (merged.size() > maxBoxes) {
+    size_t bestA = 0, bestB = 1;
+    int64_t bestCost = INT64_MAX;
+    for (size_t p = 0; p < merged.size(); ++p)
+      for (size_t q = p + 1; q < merged.size(); ++q) {
+        const int64_t cost = Union(merged[p], merged[q]).Area() - merged[p].Area() - merged[q].Area();
+        if (cost < bestCost) bestCost = cost, bestA = p, bestB = q;
+      }
+    merged[bestA] = Union(merged[bestA], merged[bestB]);
+    merged[bestB] = merged.back();
+    merged.pop_back();
+  }
+  boxes.swap(merged);
+}
+
+// The triangles of one piece of the frame.
+void PieceTriangles(const DrawList& f, const Piece& p, std::vector<Vertex>& out) {
+  const Page& page = R().pages[static_cast<size_t>(f.batches[p.batch].page)];
+  if (p.run) {
+    RunTriangles(page, f.runs[p.index], f.items[p.index], out);
+  } else {
+    const bool line = f.quads[p.index].tx0 == kLineCorners01;
+    QuadTriangles(f, page, p.index, p.index + (line ? 2 : 1), out);
+  }
+}
+
+// True when the piece leaves every pixel of the box in its own colour whatever lay below: an
+// opaque untextured rectangle filling it. Blending it (source alpha 1, or no blending) gives its
+// colour and alpha 1 exactly, so the clear and the pieces before it need not be drawn there.
+bool Hides(const DrawList& f, const Piece& p, const Box& box) {
+  if (p.run) return false;
+  const Quad& q = f.quads[p.index];
+  if (q.tx0 != kNoTexels || q.a != 255) return false;
+  const Batch& b = f.batches[p.batch];
+  if (b.logicalW <= 0 || b.logicalH <= 0) return false;
+  const double kx = static_cast<double>(b.drawableW) / b.logicalW, ky = static_cast<double>(b.drawableH) / b.logicalH;
+  // The pixels whose centres lie surely inside, margin taken off.
+  constexpr double kMargin = 1.0 / 16;
+  const auto first = [](double v) { return std::ceil(v + kMargin - 0.5); };
+  const auto end = [](double v) { return std::floor(v - kMargin - 0.5) + 1; };
+  return first(std::min(q.x0, q.x1) * kx) <= box.x0 && end(std::max(q.x0, q.x1) * kx) >= box.x1 &&
+         first(std::min(q.y0, q.y1) * ky) <= box.y0 && end(std::max(q.y0, q.y1) * ky) >= box.y1;
+}
+
+// Side of the cells of the coarse map that finds the pieces near any box.
+constexpr int kCell = 32;
+
+// Lists, for each box, the frame's pieces that touch it, in drawing order.
+void FindPiecesOfBoxes(const DrawList& f, const std::vector<Box>& boxes) {
+  Renderer& rr = R();
+  rr.boxPieces.resize(boxes.size());
+  for (auto& list : rr.boxPieces) list.clear();
+  // Summed counts of the cells that boxes cover: a piece whose cells hold none is skipped at once.
+  const int cw = (f.drawableW + kCell - 1) / kCell + 1, ch = (f.drawableH + kCell - 1) / kCell + 1;
+  rr.cellSums.assign(static_cast<size_t>(cw) * ch, 0);
+  const auto at = [&](int cx, int cy) -> int& { return rr.cellSums[static_cast<size_t>(cy) * cw + cx]; };
+  for (const Box& b : boxes)
+    for (int cy = b.y0 / kCell; cy <= (b.y1 - 1) / kCell; ++cy)
+      for (int cx = b.x0 / kCell; cx <= (b.x1 - 1) / kCell; ++cx) at(cx + 1, cy + 1) = 1;
+  for (int cy = 1; cy < ch; ++cy)
+    for (int cx = 1; cx < cw; ++cx) at(cx, cy) += at(cx - 1, cy) + at(cx, cy - 1) - at(cx - 1, cy - 1);
+  for (size_t pi = 0; pi < f.pieces.size(); ++pi) {
+    const Box& p = f.pieces[pi].box;
+    if (p.Empty()) continue;
+    const int cx0 = p.x0 / kCell, cy0 = p.y0 / kCell, cx1 = (p.x1 - 1) / kCell + 1, cy1 = (p.y1 - 1) / kCell + 1;
+    if (at(cx1, cy1) - at(cx0, cy1) - at(cx1, cy0) + at(cx0, cy0) == 0) continue;
+    for (size_t bi = 0; bi < boxes.size(); ++bi)
+      if (p.Meets(boxes[bi])) rr.boxPieces[bi].push_back(static_cast<uint32_t>(pi));
+  }
+}
+
+// Draws the frame again inside each box only: from the clear colour, with every piece that
+// touches the box in the frame's order, scissored to it. Inside the box that gives the pixels of
+// the whole frame; outside it the target keeps the frame on screen.
+void DrawBoxes(const std::vector<Box>& boxes) {
+  Renderer& rr = R();
+  const DrawList& f = rr.frame;
+  FindPiecesOfBoxes(f, boxes);
+  // Every box's triangles go to GL at once; each box then draws its ranges, one per batch.
+  std::vector<Renderer::Range>& ranges = rr.ranges;
+  std::vector<size_t>& boxEnds = rr.boxEnds;
+  ranges.clear();
+  boxEnds.clear();
+  rr.vertices.clear();
+  // A box starts from the clear colour: an opaque black quad in pixel units over it (the scissor
+  // keeps it to the box), drawn without blending, as the clear leaves it.
+  const Batch clear{rr.white.page, kBlendSolid, f.drawableW, f.drawableH, f.drawableW, f.drawableH, 0, 0};
+  constexpr uint32_t kClearRange = UINT32_MAX;
+  const uint8_t black[4] = {0, 0, 0, 255};
+  for (size_t bi = 0; bi < boxes.size(); ++bi) {
+    const Box& b = boxes[bi];
+    const std::vector<uint32_t>& pieces = rr.boxPieces[bi];
+    // Drawing starts at the last piece that hides everything below it in the box.
+    size_t start = pieces.size();
+    while (start > 0 && !Hides(f, f.pieces[pieces[start - 1]], b)) --start;
+    if (start == 0) {
+      const float x[4] = {float(b.x0 - 1), float(b.x1 + 1), float(b.x0 - 1), float(b.x1 + 1)};
+      const float y[4] = {float(b.y0 - 1), float(b.y0 - 1), float(b.y1 + 1), float(b.y1 + 1)};
+      ranges.push_back({kClearRange, rr.vertices.size(), 6});
+      AddTriangles(rr.vertices, x, y, kUntextured, kUntextured, kUntextured, kUntextured, black);
+    } else {
+      --start;
+      ranges.push_back({f.pieces[pieces[start]].batch, rr.vertices.size(), 0});
+    }
+    for (size_t k = start; k < pieces.size(); ++k) {
+      const Piece& p = f.pieces[pieces[k]];
+      if (ranges.back().batch != p.batch)
+        ranges.push_back({p.batch, rr.vertices.size(), 0});
+      PieceTriangles(f, p, rr.vertices);
+      ranges.back().count = rr.vertices.size() - ranges.back().first;
+    }
+    boxEnds.push_back(ranges.size());
+  }
+  BindTarget();
+  UploadDirtyPages();
+  UploadVertices();
+  glEnable(GL_SCISSOR_TEST);
+  size_t range = 0;
+  for (size_t bi = 0; bi < boxes.size(); ++bi) {
+    const Box& b = boxes[bi];
+    glScissor(b.x0, f.drawableH - b.y1, b.x1 - b.x0, b.y1 - b.y0);
+    for (; range < boxEnds[bi]; ++range) {
+      const uint32_t batch = ranges[range].batch;
+      UseBatchState(batch == kClearRange ? clear : f.batches[batch]);
+      glDrawArrays(GL_TRIANGLES, static_cast<GLint>(ranges[range].first), static_cast<GLsizei>(ranges[range].count));
+    }
+  }
+  glDisable(GL_SCISSOR_TEST);
+}
+
+// Tests: draws the frame whole into a framebuffer of its own and compares it with what the
+// boxes left in the target; reports on standard error.
+void CheckPartFrame() {
+  Renderer& rr = R();
+  const int w = rr.frame.drawableW, h = rr.frame.drawableH;
+  const std::vector<uint8_t> part = ReadPixels(TargetFbo(), w, h);
+  if (!EnsureOffscreen(rr.check, w, h)) return;
+  glBindFramebuffer(GL_FRAMEBUFFER, rr.check.fbo);
+  glViewport(0, 0, w, h);
+  glClearColor(0.f, 0.f, 0.f, 1.f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  for (const Batch& b : rr.frame.batches) SendBatch(b);
+  const std::vector<uint8_t> whole = ReadPixels(rr.check.fbo, w, h);
+  BindTarget();
+  if (part.empty() || whole.size() != part.size()) return;
+  size_t differing = 0;
+  for (size_t i = 0; i < part.size(); i += 4)
+    if (std::memcmp(&part[i], &whole[i], 3) != 0) ++differing;  // the window may keep no alpha
+  ++rr.framesChecked;
+  if (differing) ++rr.framesDiffering;
+  if (differing || rr.framesChecked % 100 == 1) {
+    std::fprintf(stderr, "[PRESENT] checked=%llu differing=%llu pixels=%zu\n",
+                 static_cast<unsigned long long>(rr.framesChecked),
+                 static_cast<unsigned long long>(rr.framesDiffering), differing);
+    std::fflush(stderr);
+  }
 }
 
 // Starts recording an empty frame.
@@ -497,6 +903,7 @@ Quad* NewQuads(Renderer& rr, int page, uint32_t n) {
     item.count = n;
     f.items.push_back(item);
     f.runs.push_back(nullptr);
+    f.runBounds.push_back({0, 0, 0, 0});
   }
   return &f.quads[at];
 }
@@ -578,7 +985,17 @@ SpriteQuad MakeSpriteQuad(const AtlasSlot& slot, double x, double y, double w, d
 }
 
 SpriteRun::SpriteRun(int page, std::vector<SpriteQuad> quads)
-    : page_(page), id_(++R().lastRunId), quads_(std::move(quads)) {}
+    : page_(page), id_(++R().lastRunId), quads_(std::move(quads)) {
+  if (quads_.empty()) return;
+  bounds_[0] = bounds_[2] = quads_[0].x0;
+  bounds_[1] = bounds_[3] = quads_[0].y0;
+  for (const SpriteQuad& q : quads_) {
+    bounds_[0] = std::min({bounds_[0], q.x0, q.x1});
+    bounds_[1] = std::min({bounds_[1], q.y0, q.y1});
+    bounds_[2] = std::max({bounds_[2], q.x0, q.x1});
+    bounds_[3] = std::max({bounds_[3], q.y0, q.y1});
+  }
+}
 
 void PushRun(const SpriteRun& run) {
   Renderer& rr = R();
@@ -589,6 +1006,8 @@ void PushRun(const SpriteRun& run) {
   std::memcpy(item.colour, rr.quadColour, sizeof item.colour);
   rr.frame.items.push_back(item);
   rr.frame.runs.push_back(run.quads().data());
+  const float* b = run.bounds();
+  rr.frame.runBounds.push_back({b[0], b[1], b[2], b[3]});
 }
 
 void PushSprites(int page, std::span<const SpriteQuad> quads) {
@@ -656,6 +1075,8 @@ bool OnContextCreated() {
   }
   EnsureWhite();
   rr.haveContext = true;
+  rr.presenter = Presenter::kWholeFrames;  // until the window code chooses
+  rr.target = rr.check = Renderer::Offscreen();
   rr.batchPage = -1;
   rr.batchBlend = -1;
   ResetFrame();
@@ -669,6 +1090,8 @@ void OnContextLost() {
   ResetFrame();
   rr.shownValid = false;
   rr.program = rr.vao = rr.vbo = 0;
+  rr.presenter = Presenter::kWholeFrames;
+  rr.target = rr.check = Renderer::Offscreen();  // went with the context
   for (Page& p : rr.pages) {
     p.texture = 0;
     p.dirty = true;
@@ -695,7 +1118,34 @@ bool FinishFrame() {
   // A frame drawn over the previous one, or one GL has drawn into already, is always shown.
   const bool present = rr.sentAny || !rr.frame.cleared || !rr.shownValid || !SameDrawing(rr.frame, rr.shown);
   if (present) {
-    SendPending();
+    rr.presentBoxes.clear();
+    const Box whole{0, 0, rr.drawableW, rr.drawableH};
+    const bool keeps = rr.headless || rr.presenter != Presenter::kWholeFrames;
+    // Only a frame from a clear, over a target that still holds the last one, is drawn in part.
+    bool part = keeps && !rr.sentAny && rr.frame.cleared && rr.shownValid &&
+                rr.shown.drawableW == rr.frame.drawableW && rr.shown.drawableH == rr.frame.drawableH;
+    if (keeps) MakePieces(rr.frame);
+    if (part) {
+      rr.damage.clear();
+      AddDamage(rr.shown, rr.frame, rr.damage);
+      MergeBoxes(rr.damage, kDrawBoxCost, kMaxDrawBoxes);
+      int64_t area = 0;
+      for (const Box& b : rr.damage) area += b.Area();
+      part = area * 2 < whole.Area();  // else a whole frame costs less
+    }
+    if (part) {
+      if (rr.haveContext) {
+        DrawBoxes(rr.damage);
+        if (rr.checkFrames) CheckPartFrame();
+      }
+    } else {
+      SendPending();
+      rr.damage.assign(1, whole);
+    }
+    rr.presented = rr.damage;
+    MergeBoxes(rr.presented, kPresentBoxCost, kMaxPresentBoxes);
+    for (const Box& b : rr.presented)
+      if (!b.Empty()) rr.presentBoxes.push_back({b.x0, rr.drawableH - b.y1, b.x1 - b.x0, b.y1 - b.y0});
     std::swap(rr.frame, rr.shown);
     // Only a frame that began with a clear says everything the window shows.
     rr.shownValid = rr.shown.cleared;
@@ -706,6 +1156,34 @@ bool FinishFrame() {
 }
 
 void RedrawNeeded() { R().shownValid = false; }
+
+bool SetPresenter(Presenter presenter) {
+  Renderer& rr = R();
+  if (presenter == Presenter::kFramebuffer || presenter == Presenter::kCopySubBuffer) {
+    // Both bind framebuffers (the window's, the check's, the offscreen target).
+    if (!rr.haveContext || !(GLEW_VERSION_3_0 || GLEW_ARB_framebuffer_object)) return false;
+  }
+  rr.presenter = presenter;
+  rr.shownValid = false;
+#ifdef TARVOLIS_TEST_HOOKS
+  const char* check = std::getenv("TARVOLIS_PRESENT_CHECK");
+  rr.checkFrames = check && std::strcmp(check, "1") == 0;
+#endif
+  return true;
+}
+
+Presenter CurrentPresenter() { return R().presenter; }
+
+std::span<const PixelBox> PresentBoxes() { return R().presentBoxes; }
+
+void CopyFramebufferToWindow() {
+  Renderer& rr = R();
+  if (rr.presenter != Presenter::kFramebuffer || !rr.target.fbo || !rr.haveContext) return;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, rr.target.fbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(0, 0, rr.target.w, rr.target.h, 0, 0, rr.target.w, rr.target.h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, rr.target.fbo);
+}
 
 void SetHeadlessTargetForTest(int w, int h) {
   Renderer& rr = R();
@@ -849,13 +1327,8 @@ Pixmap GrabBackBuffer() {
   SendPending();
   pm.width = rr.drawableW;
   pm.height = rr.drawableH;
-  pm.rgba.resize(static_cast<size_t>(pm.width) * pm.height * 4);
-  while (glGetError() != GL_NO_ERROR) {
-  }
-  glReadBuffer(GL_BACK);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, pm.width, pm.height, GL_RGBA, GL_UNSIGNED_BYTE, pm.rgba.data());
-  if (glGetError() != GL_NO_ERROR) return Pixmap{};
+  pm.rgba = ReadPixels(TargetFbo(), pm.width, pm.height);
+  if (pm.rgba.empty()) return Pixmap{};
   // GL rows run bottom to top; image rows top to bottom. The screen is opaque.
   const size_t stride = static_cast<size_t>(pm.width) * 4;
   std::vector<uint8_t> row(stride);

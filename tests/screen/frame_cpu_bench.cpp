@@ -1,22 +1,23 @@
 // CPU that the real program costs while it shows the device grid: the 84 cards of the large
 // layout at rest, the same grid under the open analysis panel, and the grid while every card
-// changes once a second. Each case starts the program on a screen-test fixture under Xvfb with
+// changes once a second, all trusted; then the grid as a first run shows it (every card
+// untrusted: the untrusted mark flickers), with one untrusted card, and the panel open over
+// untrusted cards. Each case starts the program on a screen-test fixture under Xvfb with
 // software GL (the screen harness runs it in a loopback-only network namespace and refuses to
 // start it anywhere else), lets it settle, then reads utime + stime of the program (all its
 // threads) and of Xvfb from /proc over the measuring time. The figures are percent of one core.
 // Not run by CTest (a minute per case):
-//   build/tests/bench_frame_cpu                       (TARVOLIS_BENCH_SECONDS=10 for a quick look)
+//   build/tests/bench_frame_cpu                       (TARVOLIS_BENCH_SECONDS=10 for a quick look;
+//                                                      TARVOLIS_PRESENTER=whole for whole frames)
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
+#include "tests/support/process_cpu.h"
 #include "tests/support/screen_harness.h"
 
 namespace tarvolis::test {
@@ -27,9 +28,10 @@ using Clock = std::chrono::steady_clock;
 constexpr int kSettleMs = 5000;
 
 // Every slot of the large grid occupied, with the texts, icons and marks of real devices; all
-// answered and trusted, so nothing on the grid animates by itself. Loopback addresses only: the
-// panel's pop-up scan stays inside the program's namespace.
-std::string GridFixture(bool changing) {
+// answered, and trusted but for the first `untrusted` cards, so only their marks animate by
+// themselves. Loopback addresses only: the panel's pop-up scan stays inside the program's
+// namespace.
+std::string GridFixture(bool changing, int untrusted) {
   std::string text = "large_layout=1\n";
   if (changing) text += "changing_cards=1\n";
   for (int i = 0; i < 84; ++i) {
@@ -41,28 +43,11 @@ std::string GridFixture(bool changing) {
             "\nvendor=Apple, Inc.\nmodel=iPhone14,2\nhttp=nginx/1.18\n"
             "probe=SSH: OpenSSH_9.2p1 Debian-2 | PORTE TCP: 22, 80 | Chromecast built-in\n"
             "description=Smartphone Apple - Telefono cellulare\nfirst_seen=10:11:12\n"
-            "state=" + std::to_string(i % 3 == 0 ? 2 : 1) + "\nanswered=1\ntrusted=1\ntype=" +
+            "state=" + std::to_string(i % 3 == 0 ? 2 : 1) + "\nanswered=1\ntrusted=" + (i < untrusted ? "0" : "1") +
+            "\ntype=" +
             std::to_string(1 + i % 60) + "\nos_assigned=5\nos_final=5\n";
   }
   return text;
-}
-
-// utime + stime of a process in seconds; negative when it cannot be read.
-double CpuSeconds(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(in, line)) return -1;
-  const size_t close = line.rfind(')');
-  if (close == std::string::npos) return -1;
-  std::istringstream fields(line.substr(close + 2));
-  std::string field;
-  unsigned long long utime = 0, stime = 0;
-  // Fields after the name start at 3 (state); utime and stime are 14 and 15.
-  for (int index = 3; index <= 15 && fields >> field; ++index) {
-    if (index == 14) utime = std::stoull(field);
-    if (index == 15) stime = std::stoull(field);
-  }
-  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 int MeasureSeconds() {
@@ -83,6 +68,7 @@ bool WaitForOutput(ProgramUnderTest& program, const std::string& needle, int tim
 struct Case {
   bool changing;
   bool panel;
+  int untrusted;  // cards, from the first
 };
 
 void BM_ProgramCpu(benchmark::State& state, Case c) {
@@ -92,8 +78,10 @@ void BM_ProgramCpu(benchmark::State& state, Case c) {
     return;
   }
   ProgramOptions options;
-  options.files.push_back({"bench_fixture.txt", GridFixture(c.changing)});
+  options.files.push_back({"bench_fixture.txt", GridFixture(c.changing, c.untrusted)});
   options.env.emplace_back("TARVOLIS_TEST_FIXTURE", "bench_fixture.txt");
+  // TARVOLIS_PRESENTER=whole measures the program drawing and presenting whole frames.
+  if (const char* presenter = std::getenv("TARVOLIS_PRESENTER")) options.env.emplace_back("TARVOLIS_PRESENTER", presenter);
   ProgramUnderTest program(display, options);
   if (!program.started() || !program.WaitForWindow(30000) ||
       !WaitForOutput(program, "[FIXTURE] LAYOUT large=1", 10000)) {
@@ -130,11 +118,17 @@ void BM_ProgramCpu(benchmark::State& state, Case c) {
   program.WaitForExit(5000);
 }
 
-BENCHMARK_CAPTURE(BM_ProgramCpu, grid_at_rest, Case{false, false})
+BENCHMARK_CAPTURE(BM_ProgramCpu, grid_at_rest, Case{false, false, 0})
     ->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(BM_ProgramCpu, panel_open, Case{false, true})
+BENCHMARK_CAPTURE(BM_ProgramCpu, panel_open, Case{false, true, 0})
     ->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(BM_ProgramCpu, cards_change_every_second, Case{true, false})
+BENCHMARK_CAPTURE(BM_ProgramCpu, cards_change_every_second, Case{true, false, 0})
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_ProgramCpu, untrusted_grid, Case{false, false, 84})
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_ProgramCpu, one_untrusted_card, Case{false, false, 1})
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_ProgramCpu, panel_open_over_untrusted, Case{false, true, 84})
     ->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
