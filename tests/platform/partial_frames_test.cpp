@@ -57,6 +57,8 @@ class PartialFrames : public testing::Test {
  protected:
   void SetUp() override {
     render::SetHeadlessTargetForTest(kW, kH);
+    // Texts another test measured or drew would not match this test's first frames.
+    ForgetKeptTextsForTest();
     font_ = LoadFont(FindResource("mono.dll"), 12);
     ASSERT_TRUE(font_);
   }
