@@ -236,8 +236,13 @@ TEST_P(RendererScreen, DrawsGrabsMapsInputAndClosesCleanly) {
   const int textWidth = std::stoi((*metrics)[0]), textHeight = std::stoi((*metrics)[1]);
   EXPECT_EQ(textWidth % 4, 0);  // four equal whole advances
 
+  // The frame reaches the window in parts (the boxes a frame copies): wait until the last of the
+  // scene's rectangles is there, so a grab in between is not taken for the frame.
   auto shot = program.WaitForPixels(30000, [&](const WindowImage& w) {
-    return w.width() == kLogicalW * k && w.Count(Px(k, 100, 100, 50, 40), Rgb{200, 50, 50}) > 0;
+    return w.width() == kLogicalW * k && w.Count(Px(k, 100, 100, 50, 40), Rgb{200, 50, 50}) > 0 &&
+           w.Count(Px(k, 260, 100, 40, 40), Rgb{0, 255, 0}) == 40 * 40 * k * k &&
+           w.At((320 + 15) * k, (100 + 2) * k) == Rgb{0, 0, 255} &&
+           w.Count(Px(k, 100, 300, 100, 1), Rgb{255, 255, 0}) == 100 * k * k;
   });
   ASSERT_TRUE(shot.has_value());
   CheckScene(*shot, k, textWidth, textHeight);
