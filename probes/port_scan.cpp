@@ -132,6 +132,11 @@ void SetPortScanWorkerLimitForTest(int32_t workers) {
   State().workerLimit.store(std::clamp<int32_t>(workers, 0, kFullScanWorkers));
 }
 
+void JoinEndedPortScanForTest() {
+  PortScanState& st = State();
+  if (st.running.load() == 0 && st.coordinator.joinable()) st.coordinator.join();
+}
+
 void SetPortScanConnectForTest(PortConnectTest connect) {
   State().connect.store(connect ? connect : &TcpConnectTest);
 }

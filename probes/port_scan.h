@@ -27,6 +27,9 @@ void SetPortScanWorkerLimitForTest(int32_t workers);
 // restores TcpConnectTest. Only while no full scan runs.
 using PortConnectTest = int (*)(const char* ip, int port, int ms);
 void SetPortScanConnectForTest(PortConnectTest connect);
+// Tests: joins the coordinator of a full scan that has ended (the next start would), so a test
+// leaves no thread behind. Only while no full scan runs and nothing else starts one.
+void JoinEndedPortScanForTest();
 
 }  // namespace tarvolis
 

@@ -252,6 +252,7 @@ class WiringTest : public test::AlertFixture {
     PortScanStop();
     g_gateOpen = true;
     EXPECT_TRUE(WaitUntil([] { return PortScanRunning() == 0; }, 10000));
+    JoinEndedPortScanForTest();
     ClearProbeActivity();
     SetPortScanConnectForTest(nullptr);
     SetPortScanWorkerLimitForTest(kFullScanWorkers);
