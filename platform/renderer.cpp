@@ -7,7 +7,8 @@
 // On a target that keeps its content between frames (the back buffer that is copied to the window
 // in part instead of swapped, or an offscreen framebuffer), a frame that differs is compared piece
 // by piece with the one on screen: only the few rectangles where they differ are drawn again, each
-// from the clear colour with every piece that touches it in the frame's order, scissored to it.
+// from the clear colour with every piece that touches it in the frame's order, cut to it on the
+// CPU where that is exact (all such boxes in one draw per batch), else scissored to it.
 #include <GL/glew.h>
 
 #include <algorithm>
@@ -194,6 +195,9 @@ struct Renderer {
   };
   std::vector<Range> ranges;  // what each box draws (reused)
   std::vector<size_t> boxEnds;  // the end of each box's ranges (reused)
+  std::vector<Box> separate, scissored;  // boxes that do not overlap; those drawn scissored (reused)
+  std::vector<std::vector<Vertex>> byBatch;  // confined triangles of each batch (reused)
+  std::vector<Vertex> boxVertices;           // one box's confined triangles (reused)
   // The offscreen target of kFramebuffer, and the framebuffer the check draws whole frames into.
   struct Offscreen {
     GLuint fbo = 0, colour = 0;
@@ -762,61 +766,213 @@ void FindPiecesOfBoxes(const DrawList& f, const std::vector<Box>& boxes) {
   }
 }
 
+// A sprite that shows its texels one to a pixel, on whole pixels of a drawable as large as the
+// logical size, cut to the box: the cut corners fall on whole texels, so every pixel left samples
+// the texel it sampled before. False for any other sprite.
+bool ClippedSprite(const Batch& b, const Page& page, const render::SpriteQuad& q, const Box& box,
+                   const uint8_t colour[4], std::vector<Vertex>& out) {
+  if (b.logicalW != b.drawableW || b.logicalH != b.drawableH) return false;
+  const auto whole = [](float v) { return v == std::floor(v) && std::fabs(v) < 65536.0f; };
+  if (!whole(q.x0) || !whole(q.y0) || !whole(q.x1) || !whole(q.y1) || !(q.x0 < q.x1) || !(q.y0 < q.y1)) return false;
+  if (q.tx1 - q.tx0 != static_cast<int>(q.x1 - q.x0) || q.ty1 - q.ty0 != static_cast<int>(q.y1 - q.y0)) return false;
+  const int x0 = static_cast<int>(q.x0), y0 = static_cast<int>(q.y0), x1 = static_cast<int>(q.x1), y1 = static_cast<int>(q.y1);
+  const int left = std::max(x0, box.x0), right = std::min(x1, box.x1), top = std::max(y0, box.y0),
+            bottom = std::min(y1, box.y1);
+  if (left >= right || top >= bottom) return true;
+  const float x[4] = {float(left), float(right), float(left), float(right)};
+  const float y[4] = {float(top), float(top), float(bottom), float(bottom)};
+  AddTriangles(out, x, y, static_cast<float>(q.tx0 + (left - x0)) / page.w, static_cast<float>(q.ty0 + (top - y0)) / page.h,
+               static_cast<float>(q.tx0 + (right - x0)) / page.w, static_cast<float>(q.ty0 + (bottom - y0)) / page.h,
+               colour);
+  return true;
+}
+
+// Adds the piece's triangles confined to the box without a scissor, to `out`; false when that
+// cannot be done exactly (a slanted line, a run's sprite, or a textured quad not shown one texel to
+// a pixel, that reaches past the box). A piece within the box is drawn as it is; an untextured
+// rectangle is cut to the box, which leaves the pixels inside it as they were (their centres lie
+// inside both or neither) and touches no other; a run's sprites are taken one by one, those that
+// miss the box left out.
+bool ConfinedTriangles(const DrawList& f, const Piece& p, const Box& box, std::vector<Vertex>& out) {
+  const auto inside = [&](const Box& b) { return b.x0 >= box.x0 && b.y0 >= box.y0 && b.x1 <= box.x1 && b.y1 <= box.y1; };
+  if (inside(p.box)) {
+    PieceTriangles(f, p, out);
+    return true;
+  }
+  const Batch& b = f.batches[p.batch];
+  const Page& page = R().pages[static_cast<size_t>(b.page)];
+  if (p.run) {
+    const Item& item = f.items[p.index];
+    const render::SpriteQuad* sprites = f.runs[p.index];
+    for (uint32_t i = 0; i < item.count; ++i) {
+      const render::SpriteQuad& q = sprites[i];
+      const Box reach = PixelBoxOf(b, q.x0, q.y0, q.x1, q.y1);
+      if (!reach.Meets(box)) continue;
+      if (!inside(reach)) return false;
+    }
+    Item one = item;
+    one.count = 1;
+    for (uint32_t i = 0; i < item.count; ++i) {
+      const render::SpriteQuad& q = sprites[i];
+      if (PixelBoxOf(b, q.x0, q.y0, q.x1, q.y1).Meets(box)) RunTriangles(page, &q, one, out);
+    }
+    return true;
+  }
+  const Quad& q = f.quads[p.index];
+  if (q.tx0 == kLineCorners01 || b.logicalW <= 0 || b.logicalH <= 0 || b.drawableW <= 0 || b.drawableH <= 0)
+    return false;
+  if (q.tx0 != kNoTexels) {
+    const render::SpriteQuad s{q.x0, q.y0, q.x1, q.y1, q.tx0, q.ty0, q.tx1, q.ty1};
+    const uint8_t colour[4] = {q.r, q.g, q.b, q.a};
+    return ClippedSprite(b, page, s, box, colour, out);
+  }
+  // The box's edges in the batch's logical units; edges of the quad inside the box stay as they are.
+  const double ux = static_cast<double>(b.logicalW) / b.drawableW, uy = static_cast<double>(b.logicalH) / b.drawableH;
+  const float left = std::max(std::min(q.x0, q.x1), static_cast<float>(box.x0 * ux));
+  const float right = std::min(std::max(q.x0, q.x1), static_cast<float>(box.x1 * ux));
+  const float top = std::max(std::min(q.y0, q.y1), static_cast<float>(box.y0 * uy));
+  const float bottom = std::min(std::max(q.y0, q.y1), static_cast<float>(box.y1 * uy));
+  if (!(left < right && top < bottom)) return true;
+  const float x[4] = {left, right, left, right}, y[4] = {top, top, bottom, bottom};
+  const uint8_t colour[4] = {q.r, q.g, q.b, q.a};
+  AddTriangles(out, x, y, kUntextured, kUntextured, kUntextured, kUntextured, colour);
+  return true;
+}
+
+// Boxes that overlap are joined until none does: boxes drawn apart from one another, in any
+// order, then leave every pixel as the frame draws it.
+void SeparateBoxes(std::vector<Box>& boxes) {
+  for (size_t i = 0; i < boxes.size();) {
+    bool joined = false;
+    for (size_t k = i + 1; k < boxes.size(); ++k) {
+      if (!boxes[i].Meets(boxes[k])) continue;
+      boxes[i] = Union(boxes[i], boxes[k]);
+      boxes[k] = boxes.back();
+      boxes.pop_back();
+      joined = true;
+      break;
+    }
+    if (joined) i = 0;
+    else ++i;
+  }
+}
+
 // Draws the frame again inside each box only: from the clear colour, with every piece that
-// touches the box in the frame's order, scissored to it. Inside the box that gives the pixels of
-// the whole frame; outside it the target keeps the frame on screen.
-void DrawBoxes(const std::vector<Box>& boxes) {
+// touches the box in the frame's order. Inside the box that gives the pixels of the whole frame;
+// outside it the target keeps the frame on screen. The boxes do not overlap, so each one's
+// pixels depend on its own drawing alone: the pieces confined to their boxes on the CPU are
+// drawn for all boxes at once, one draw per batch of the frame (a box's pieces come in the
+// frame's order of batches); the boxes whose pieces cannot be confined so are drawn one by one,
+// scissored.
+void DrawBoxes(const std::vector<Box>& damage) {
   Renderer& rr = R();
   const DrawList& f = rr.frame;
+  std::vector<Box>& boxes = rr.separate;
+  boxes = damage;
+  SeparateBoxes(boxes);
   FindPiecesOfBoxes(f, boxes);
-  // Every box's triangles go to GL at once; each box then draws its ranges, one per batch.
   std::vector<Renderer::Range>& ranges = rr.ranges;
   std::vector<size_t>& boxEnds = rr.boxEnds;
   ranges.clear();
   boxEnds.clear();
   rr.vertices.clear();
-  // A box starts from the clear colour: an opaque black quad in pixel units over it (the scissor
-  // keeps it to the box), drawn without blending, as the clear leaves it.
+  // A box starts from the clear colour: an opaque black quad in pixel units over it, drawn
+  // without blending, as the clear leaves it.
   const Batch clear{rr.white.page, kBlendSolid, f.drawableW, f.drawableH, f.drawableW, f.drawableH, 0, 0};
   constexpr uint32_t kClearRange = UINT32_MAX;
   const uint8_t black[4] = {0, 0, 0, 255};
+  // The confined triangles of every box, by batch; index f.batches.size() holds the clears.
+  std::vector<std::vector<Vertex>>& byBatch = rr.byBatch;
+  byBatch.resize(f.batches.size() + 1);
+  for (auto& v : byBatch) v.clear();
+  std::vector<Box>& scissored = rr.scissored;
+  scissored.clear();
+  std::vector<Vertex>& boxVertices = rr.boxVertices;
   for (size_t bi = 0; bi < boxes.size(); ++bi) {
     const Box& b = boxes[bi];
     const std::vector<uint32_t>& pieces = rr.boxPieces[bi];
     // Drawing starts at the last piece that hides everything below it in the box.
     size_t start = pieces.size();
     while (start > 0 && !Hides(f, f.pieces[pieces[start - 1]], b)) --start;
-    if (start == 0) {
-      const float x[4] = {float(b.x0 - 1), float(b.x1 + 1), float(b.x0 - 1), float(b.x1 + 1)};
-      const float y[4] = {float(b.y0 - 1), float(b.y0 - 1), float(b.y1 + 1), float(b.y1 + 1)};
-      ranges.push_back({kClearRange, rr.vertices.size(), 6});
-      AddTriangles(rr.vertices, x, y, kUntextured, kUntextured, kUntextured, kUntextured, black);
-    } else {
-      --start;
-      ranges.push_back({f.pieces[pieces[start]].batch, rr.vertices.size(), 0});
-    }
-    for (size_t k = start; k < pieces.size(); ++k) {
+    if (start > 0) --start;
+    // The box's triangles, appended to their batches only once all of them are confined.
+    const size_t mark = ranges.size();
+    boxVertices.clear();
+    bool confined = true;
+    for (size_t k = start; k < pieces.size() && confined; ++k) {
       const Piece& p = f.pieces[pieces[k]];
-      if (ranges.back().batch != p.batch)
-        ranges.push_back({p.batch, rr.vertices.size(), 0});
-      PieceTriangles(f, p, rr.vertices);
-      ranges.back().count = rr.vertices.size() - ranges.back().first;
+      const size_t first = boxVertices.size();
+      confined = ConfinedTriangles(f, p, b, boxVertices);
+      if (ranges.size() > mark && ranges.back().batch == p.batch) ranges.back().count += boxVertices.size() - first;
+      else ranges.push_back({p.batch, first, boxVertices.size() - first});
     }
-    boxEnds.push_back(ranges.size());
+    if (confined) {
+      if (start == 0 && (pieces.empty() || !Hides(f, f.pieces[pieces[0]], b))) {
+        const float x[4] = {float(b.x0), float(b.x1), float(b.x0), float(b.x1)};
+        const float y[4] = {float(b.y0), float(b.y0), float(b.y1), float(b.y1)};
+        AddTriangles(byBatch.back(), x, y, kUntextured, kUntextured, kUntextured, kUntextured, black);
+      }
+      for (size_t r = mark; r < ranges.size(); ++r) {
+        const auto from = boxVertices.begin() + static_cast<std::ptrdiff_t>(ranges[r].first);
+        byBatch[ranges[r].batch].insert(byBatch[ranges[r].batch].end(), from,
+                                        from + static_cast<std::ptrdiff_t>(ranges[r].count));
+      }
+    } else {
+      scissored.push_back(b);
+    }
+    ranges.resize(mark);
+  }
+  // The confined triangles first (clears, then each batch), then each scissored box's.
+  ranges.clear();
+  const auto addRange = [&](uint32_t batch, const std::vector<Vertex>& v) {
+    if (v.empty()) return;
+    ranges.push_back({batch, rr.vertices.size(), v.size()});
+    rr.vertices.insert(rr.vertices.end(), v.begin(), v.end());
+  };
+  addRange(kClearRange, byBatch.back());
+  for (size_t bt = 0; bt < f.batches.size(); ++bt) addRange(static_cast<uint32_t>(bt), byBatch[bt]);
+  const size_t confinedRanges = ranges.size();
+  if (!scissored.empty()) {
+    FindPiecesOfBoxes(f, scissored);
+    for (size_t bi = 0; bi < scissored.size(); ++bi) {
+      const Box& b = scissored[bi];
+      const std::vector<uint32_t>& pieces = rr.boxPieces[bi];
+      size_t start = pieces.size();
+      while (start > 0 && !Hides(f, f.pieces[pieces[start - 1]], b)) --start;
+      if (start == 0) {
+        const float x[4] = {float(b.x0 - 1), float(b.x1 + 1), float(b.x0 - 1), float(b.x1 + 1)};
+        const float y[4] = {float(b.y0 - 1), float(b.y0 - 1), float(b.y1 + 1), float(b.y1 + 1)};
+        ranges.push_back({kClearRange, rr.vertices.size(), 6});
+        AddTriangles(rr.vertices, x, y, kUntextured, kUntextured, kUntextured, kUntextured, black);
+      } else {
+        --start;
+        ranges.push_back({f.pieces[pieces[start]].batch, rr.vertices.size(), 0});
+      }
+      for (size_t k = start; k < pieces.size(); ++k) {
+        const Piece& p = f.pieces[pieces[k]];
+        if (ranges.back().batch != p.batch) ranges.push_back({p.batch, rr.vertices.size(), 0});
+        PieceTriangles(f, p, rr.vertices);
+        ranges.back().count = rr.vertices.size() - ranges.back().first;
+      }
+      boxEnds.push_back(ranges.size());
+    }
   }
   BindTarget();
   UploadDirtyPages();
   UploadVertices();
+  const auto draw = [&](const Renderer::Range& r) {
+    if (r.count == 0) return;
+    UseBatchState(r.batch == kClearRange ? clear : f.batches[r.batch]);
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(r.first), static_cast<GLsizei>(r.count));
+  };
+  for (size_t r = 0; r < confinedRanges; ++r) draw(ranges[r]);
+  if (scissored.empty()) return;
   glEnable(GL_SCISSOR_TEST);
-  size_t range = 0;
-  for (size_t bi = 0; bi < boxes.size(); ++bi) {
-    const Box& b = boxes[bi];
+  size_t range = confinedRanges;
+  for (size_t bi = 0; bi < scissored.size(); ++bi) {
+    const Box& b = scissored[bi];
     glScissor(b.x0, f.drawableH - b.y1, b.x1 - b.x0, b.y1 - b.y0);
-    for (; range < boxEnds[bi]; ++range) {
-      const uint32_t batch = ranges[range].batch;
-      UseBatchState(batch == kClearRange ? clear : f.batches[batch]);
-      glDrawArrays(GL_TRIANGLES, static_cast<GLint>(ranges[range].first), static_cast<GLsizei>(ranges[range].count));
-    }
+    for (; range < boxEnds[bi]; ++range) draw(ranges[range]);
   }
   glDisable(GL_SCISSOR_TEST);
 }
