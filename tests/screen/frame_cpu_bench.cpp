@@ -50,12 +50,6 @@ std::string GridFixture(bool changing, int untrusted) {
   return text;
 }
 
-int MeasureSeconds() {
-  const char* v = std::getenv("TARVOLIS_BENCH_SECONDS");
-  const int s = v ? std::atoi(v) : 0;
-  return s > 0 ? s : 60;
-}
-
 bool WaitForOutput(ProgramUnderTest& program, const std::string& needle, int timeoutMs) {
   const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
   while (Clock::now() < end) {
@@ -100,22 +94,7 @@ void BM_ProgramCpu(benchmark::State& state, Case c) {
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(kSettleMs));
 
-  for (auto _ : state) {
-    const auto start = Clock::now();
-    const double program0 = CpuSeconds(program.pid()), xvfb0 = CpuSeconds(display.pid());
-    std::this_thread::sleep_for(std::chrono::seconds(MeasureSeconds()));
-    const double program1 = CpuSeconds(program.pid()), xvfb1 = CpuSeconds(display.pid());
-    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-    state.SetIterationTime(wall);
-    if (program0 < 0 || program1 < 0 || !program.Running()) {
-      state.SkipWithError("the program ended while being measured");
-      return;
-    }
-    state.counters["program_cpu_%"] = 100.0 * (program1 - program0) / wall;
-    state.counters["xvfb_cpu_%"] = 100.0 * (xvfb1 - xvfb0) / wall;
-  }
-  program.RequestClose();
-  program.WaitForExit(5000);
+  MeasureProgramCpu(state, program, display);
 }
 
 BENCHMARK_CAPTURE(BM_ProgramCpu, grid_at_rest, Case{false, false, 0})

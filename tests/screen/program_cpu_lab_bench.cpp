@@ -18,16 +18,8 @@
 namespace tarvolis::test {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // The first cycle registers the lab's devices within this time.
 constexpr int kFillSeconds = 30;
-
-int MeasureSeconds() {
-  const char* v = std::getenv("TARVOLIS_BENCH_SECONDS");
-  const int s = v ? std::atoi(v) : 0;
-  return s > 0 ? s : 60;
-}
 
 void BM_ScanningProgramCpu(benchmark::State& state) {
   // The program of this build unless TARVOLIS_BINARY names another.
@@ -49,22 +41,7 @@ void BM_ScanningProgramCpu(benchmark::State& state) {
   program.MoveMouse(5, 705);  // beside the button bar, on no card
   std::this_thread::sleep_for(std::chrono::seconds(kFillSeconds));
 
-  for (auto _ : state) {
-    const auto start = Clock::now();
-    const double program0 = CpuSeconds(program.pid()), xvfb0 = CpuSeconds(display.pid());
-    std::this_thread::sleep_for(std::chrono::seconds(MeasureSeconds()));
-    const double program1 = CpuSeconds(program.pid()), xvfb1 = CpuSeconds(display.pid());
-    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-    state.SetIterationTime(wall);
-    if (program0 < 0 || program1 < 0 || !program.Running()) {
-      state.SkipWithError("the program ended while being measured");
-      return;
-    }
-    state.counters["program_cpu_%"] = 100.0 * (program1 - program0) / wall;
-    state.counters["xvfb_cpu_%"] = 100.0 * (xvfb1 - xvfb0) / wall;
-  }
-  program.RequestClose();
-  program.WaitForExit(5000);
+  MeasureProgramCpu(state, program, display);
 }
 
 BENCHMARK(BM_ScanningProgramCpu)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
