@@ -51,6 +51,7 @@ struct Grid {
   int changed = -1;  // the card changed, -1 for none
   std::function<void(double x, double y)> change;
   bool extra = false;  // a rectangle below every card, drawn before them
+  bool tintEvery = false;  // every other card's mark in a red of its own
 };
 
 class PartialFrames : public testing::Test {
@@ -86,7 +87,7 @@ class PartialFrames : public testing::Test {
       if (i == g.changed) {
         g.change(c.x, c.y);
       } else {
-        SetColour(255, 80, 80);
+        SetColour(g.tintEvery ? 100 + i : 255, 80, 80);
         DrawRect(c.x + 37, c.y + 50, 12, 12);
       }
     }
@@ -171,22 +172,9 @@ TEST_F(PartialFrames, APieceAddedOrDroppedAheadOfOthersLeavesThemAlone) {
 TEST_F(PartialFrames, ManyChangesArePresentedInAFewBoxes) {
   Frame(Grid{});
   Frame(Grid{});
-  ClearScreen();
-  SetBlendMode(kBlendAlpha);
-  SetAlpha(1);
-  SetColour(10, 10, 10);
-  DrawRect(0, 0, kW, kH);
-  SetFont(font_);
-  for (int i = 0; i < 48; ++i) {
-    const Area c = Card(i);
-    SetColour(40, 40, 50);
-    DrawRect(c.x, c.y, c.w, c.h);
-    SetColour(255, 255, 255);
-    DrawText(u"Telecamera " + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)), c.x + 4, c.y + 4);
-    SetColour(100 + i, 80, 80);
-    DrawRect(c.x + 37, c.y + 50, 12, 12);
-  }
-  ASSERT_TRUE(render::FinishFrame());
+  Grid tinted;
+  tinted.tintEvery = true;
+  ASSERT_TRUE(Frame(tinted));
   const std::vector<Area> boxes = Presented();
   EXPECT_LE(boxes.size(), 4u);
   for (int i = 0; i < 48; ++i) EXPECT_TRUE(Covered(boxes, {Card(i).x + 37, Card(i).y + 50, 12, 12})) << i;

@@ -30,15 +30,6 @@ const PixelRect kTrust{kPx + 19, kPy + 463, 5, 28};          // left of its capt
 const PixelRect kClose{kPx + 704, kPy + 464, 30, 5};         // above its caption
 const PixelRect kOutside{1110, 600, 150, 40};                // an empty grid slot right of it
 
-bool WaitForOutput(ProgramUnderTest& program, const std::string& needle, int timeoutMs) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (std::chrono::steady_clock::now() < end) {
-    if (program.Output().find(needle) != std::string::npos) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
-}
-
 bool AreaIs(const WindowImage& w, const PixelRect& area, Rgb colour) {
   return w.Count(area, colour, 3) >= area.w * area.h * 9 / 10;
 }

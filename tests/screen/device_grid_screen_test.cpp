@@ -66,15 +66,6 @@ ProgramOptions WithFixture(const std::string& fixture) {
   return options;
 }
 
-bool WaitForOutput(ProgramUnderTest& program, const std::string& needle, int timeoutMs) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (std::chrono::steady_clock::now() < end) {
-    if (program.Output().find(needle) != std::string::npos) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
-}
-
 // Starts the program on the fixture and waits for its first grid frame.
 void Start(ProgramUnderTest& program) {
   ASSERT_TRUE(program.started()) << program.error();

@@ -23,8 +23,6 @@
 namespace tarvolis::test {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr int kSettleMs = 5000;
 
 // Every slot of the large grid occupied, with the texts, icons and marks of real devices; all
@@ -48,15 +46,6 @@ std::string GridFixture(bool changing, int untrusted) {
             std::to_string(1 + i % 60) + "\nos_assigned=5\nos_final=5\n";
   }
   return text;
-}
-
-bool WaitForOutput(ProgramUnderTest& program, const std::string& needle, int timeoutMs) {
-  const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (Clock::now() < end) {
-    if (program.Output().find(needle) != std::string::npos) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
 }
 
 struct Case {

@@ -47,15 +47,6 @@ std::string Fixture(const std::string& globals, int count, bool trusted) {
   return text;
 }
 
-bool WaitForOutput(ProgramUnderTest& program, const std::string& needle, int timeoutMs) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (std::chrono::steady_clock::now() < end) {
-    if (program.Output().find(needle) != std::string::npos) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
-}
-
 void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 // One step of a scene: input, then time for the frames it brings.

@@ -32,13 +32,4 @@ inline void StartScanningOnLoopback(ProgramUnderTest& program, int scale = 1) {
   ASSERT_TRUE(shot.has_value() && scanning(*shot)) << "no scan frame; output:\n" << program.Output();
 }
 
-inline bool WaitForOutput(ProgramUnderTest& program, const std::string& needle, int timeoutMs) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (std::chrono::steady_clock::now() < end) {
-    if (program.Output().find(needle) != std::string::npos) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
-}
-
 }  // namespace tarvolis::test

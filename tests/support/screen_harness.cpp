@@ -311,6 +311,15 @@ std::string ProgramUnderTest::Output() const {
   return ss.str();
 }
 
+bool WaitForOutput(const ProgramUnderTest& program, const std::string& needle, int timeoutMs) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (std::chrono::steady_clock::now() < end) {
+    if (program.Output().find(needle) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
 bool ProgramUnderTest::Connect() {
   if (x11_) return true;
   XSetErrorHandler(IgnoreXError);

@@ -156,4 +156,7 @@ class ProgramUnderTest {
   unsigned long window_ = 0;
 };
 
+// Waits until the program's output holds needle; false when the time is up first.
+bool WaitForOutput(const ProgramUnderTest& program, const std::string& needle, int timeoutMs);
+
 }  // namespace tarvolis::test
