@@ -40,9 +40,6 @@ void GetScale(double& sx, double& sy);
 
 // Filled rectangle, top-left (x, y), in the current colour and alpha. Scale does not apply.
 void DrawRect(double x, double y, double w, double h);
-// Tests: sees every filled rectangle as it is drawn, window or not. nullptr ends it.
-using RectDrawObserver = void (*)(double x, double y, double w, double h);
-void SetRectDrawObserverForTest(RectDrawObserver observer);
 // One-unit-wide line between two points in the current colour and alpha.
 void DrawLine(double x1, double y1, double x2, double y2);
 

@@ -133,9 +133,4 @@ bool FinishFrame();
 // The window's content may be lost (expose, resize, any window event): the next frame is shown.
 void RedrawNeeded();
 
-// Tests: records and compares frames on a w x h drawable without any GL context (logical
-// resolution the same size); 0 x 0 ends it. The rectangles a frame changes are worked out as on
-// a target that keeps its content (PresentBoxes).
-void SetHeadlessTargetForTest(int w, int h);
-
 }  // namespace tarvolis::render

@@ -9,6 +9,7 @@
 #include "platform/draw.h"
 #include "platform/font.h"
 #include "platform/render_backend.h"
+#include "platform/renderer_test_hooks.h"
 #include "platform/window.h"
 #include "resources/resources.h"
 

@@ -20,6 +20,7 @@
 #include "platform/files.h"
 #include "platform/font.h"
 #include "platform/input.h"
+#include "platform/renderer_test_hooks.h"
 #include "resources/resources.h"
 #include "screen/main_screen.h"
 #include "screen/ui_assets.h"

@@ -23,6 +23,7 @@
 #include "platform/draw.h"
 #include "platform/font.h"
 #include "platform/input.h"
+#include "platform/renderer_test_hooks.h"
 #include "platform/window.h"
 #include "resources/resources.h"
 #include "screen/analysis_panel.h"
