@@ -91,13 +91,19 @@ const size_t kResourceCount = ${i};
 
 }  // namespace tarvolis::resource_detail
 ")
+  # The table belongs to the configure step, not to the build: it is no output of a build rule
+  # (nor GENERATED, which would make it one), so cleaning the build tree leaves it in place.
+  # Rewritten only when its text changes, so that configuring again rebuilds nothing. When it is
+  # missing, the build configures again, which writes it.
   set(out ${PROJECT_BINARY_DIR}/generated/resources/resource_table.cpp)
   file(WRITE ${out}.new "${content}")
   file(COPY_FILE ${out}.new ${out} ONLY_IF_DIFFERENT)
   file(REMOVE ${out}.new)
+  set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${out})
   target_sources(tv_resources PRIVATE ${out})
+  # A changed resource file rebuilds the table's object, which embeds it.
   set_source_files_properties(${out} TARGET_DIRECTORY tv_resources PROPERTIES
-    GENERATED TRUE OBJECT_DEPENDS "${files}")
+    OBJECT_DEPENDS "${files}")
   if(depends)
     list(REMOVE_DUPLICATES depends)
     add_dependencies(tv_resources ${depends})
