@@ -1,4 +1,4 @@
-// Frames as data: the line-pair tag, the comparison of two frames, the recorder.
+// Frames as data: slanted lines' corners, the comparison of two frames, the recorder.
 #include "platform/frame_record.h"
 
 #include <algorithm>
@@ -6,11 +6,6 @@
 
 namespace tarvolis::render {
 namespace {
-
-// The texel field tx0 of a slanted line's two entries: corners 0 and 1 in the first, 2 and 3 in
-// the next.
-constexpr uint16_t kLineFirstHalf = 0xfffe;
-constexpr uint16_t kLineSecondHalf = 0xfffd;
 
 template <typename T>
 bool SameBytes(const std::vector<T>& a, const std::vector<T>& b) {
@@ -24,16 +19,6 @@ PixelSnap SnapFor(const Viewport& v) {
   if (v.logicalW > 0 && v.drawableW > 0) snap.kx = v.PixelsPerUnitX();
   if (v.logicalH > 0 && v.drawableH > 0) snap.ky = v.PixelsPerUnitY();
   return snap;
-}
-
-bool IsSlantedLine(const Quad& first) { return first.shape.tx0 == kLineFirstHalf; }
-bool IsUntextured(const Quad& q) { return q.shape.tx0 == kNoTexels; }
-
-uint32_t PieceEntries(const Quad* quads, size_t at, size_t end) {
-  const uint16_t tag = quads[at].shape.tx0;
-  if (tag == kLineSecondHalf) return 0;
-  if (tag == kLineFirstHalf) return at + 1 < end ? 2 : 0;
-  return 1;
 }
 
 Corners RectCorners(float x0, float y0, float x1, float y1) { return {{x0, x1, x0, x1}, {y0, y0, y1, y1}}; }

@@ -40,13 +40,22 @@ struct Quad {
 };
 static_assert(sizeof(Quad) == 28, "frames are compared byte for byte");
 constexpr uint16_t kNoTexels = 0xffff;  // an untextured quad: drawn in its colour alone
+// The texel field tx0 of a slanted line's two entries: corners 0 and 1 in the first, 2 and 3 in
+// the next. Read and written only by the functions below.
+constexpr uint16_t kLineFirstHalf = 0xfffe;
+constexpr uint16_t kLineSecondHalf = 0xfffd;
 
 // Entries of the frame's own quads from `at` to `end` that make the next piece: 1 for a rectangle
 // or a sprite, 2 for a slanted line, 0 for the second half of a line (drawn with its first half)
 // and for a first half with no second one before `end` (it draws nothing).
-uint32_t PieceEntries(const Quad* quads, size_t at, size_t end);
-bool IsSlantedLine(const Quad& first);
-bool IsUntextured(const Quad& q);
+inline uint32_t PieceEntries(const Quad* quads, size_t at, size_t end) {
+  const uint16_t tag = quads[at].shape.tx0;
+  if (tag == kLineSecondHalf) return 0;
+  if (tag == kLineFirstHalf) return at + 1 < end ? 2 : 0;
+  return 1;
+}
+inline bool IsSlantedLine(const Quad& first) { return first.shape.tx0 == kLineFirstHalf; }
+inline bool IsUntextured(const Quad& q) { return q.shape.tx0 == kNoTexels; }
 
 // The corners of a piece, 0-1-2-3 as its triangles take them (0 top-left, 1 top-right, 2
 // bottom-left, 3 bottom-right for a rectangle).
