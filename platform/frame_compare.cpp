@@ -21,26 +21,33 @@ PixelSpan SpanOf(double lo, double hi, double margin) {
   return {std::ceil(lo - margin - 0.5), std::floor(hi + margin - 0.5) + 1};
 }
 
+// The spans of a rectangle of logical units (any two opposite corners) on both axes of a scaled
+// viewport.
+struct PixelSpans {
+  PixelSpan x, y;
+};
+PixelSpans SpansOf(const Viewport& v, float x0, float y0, float x1, float y1, double margin) {
+  const double kx = v.PixelsPerUnitX(), ky = v.PixelsPerUnitY();
+  return {SpanOf(std::min(x0, x1) * kx, std::max(x0, x1) * kx, margin),
+          SpanOf(std::min(y0, y1) * ky, std::max(y0, y1) * ky, margin)};
+}
+
 }  // namespace
 
 Box PixelReach(const Viewport& v, float x0, float y0, float x1, float y1) {
   const Box whole{0, 0, v.drawableW, v.drawableH};
   if (!v.Scaled()) return whole;
-  const double kx = v.PixelsPerUnitX(), ky = v.PixelsPerUnitY();
-  const PixelSpan h = SpanOf(std::min(x0, x1) * kx, std::max(x0, x1) * kx, kVertexMargin);
-  const PixelSpan w = SpanOf(std::min(y0, y1) * ky, std::max(y0, y1) * ky, kVertexMargin);
-  if (!(std::isfinite(h.first) && std::isfinite(h.end) && std::isfinite(w.first) && std::isfinite(w.end))) return whole;
+  const auto [x, y] = SpansOf(v, x0, y0, x1, y1, kVertexMargin);
+  if (!(std::isfinite(x.first) && std::isfinite(x.end) && std::isfinite(y.first) && std::isfinite(y.end))) return whole;
   const auto clampTo = [](double p, int limit) { return static_cast<int>(std::clamp(p, 0.0, static_cast<double>(limit))); };
-  return {clampTo(h.first, v.drawableW), clampTo(w.first, v.drawableH), clampTo(h.end, v.drawableW),
-          clampTo(w.end, v.drawableH)};
+  return {clampTo(x.first, v.drawableW), clampTo(y.first, v.drawableH), clampTo(x.end, v.drawableW),
+          clampTo(y.end, v.drawableH)};
 }
 
 bool CoversPixels(const Viewport& v, float x0, float y0, float x1, float y1, const Box& box) {
   if (!v.Scaled()) return false;
-  const double kx = v.PixelsPerUnitX(), ky = v.PixelsPerUnitY();
-  const PixelSpan h = SpanOf(std::min(x0, x1) * kx, std::max(x0, x1) * kx, -kVertexMargin);
-  const PixelSpan w = SpanOf(std::min(y0, y1) * ky, std::max(y0, y1) * ky, -kVertexMargin);
-  return h.first <= box.x0 && h.end >= box.x1 && w.first <= box.y0 && w.end >= box.y1;
+  const auto [x, y] = SpansOf(v, x0, y0, x1, y1, -kVertexMargin);
+  return x.first <= box.x0 && x.end >= box.x1 && y.first <= box.y0 && y.end >= box.y1;
 }
 
 void MakePieces(DrawList& f) {

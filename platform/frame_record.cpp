@@ -23,6 +23,11 @@ PixelSnap SnapFor(const Viewport& v) {
 
 Corners RectCorners(float x0, float y0, float x1, float y1) { return {{x0, x1, x0, x1}, {y0, y0, y1, y1}}; }
 
+Corners BoxCorners(const Box& b) {
+  return RectCorners(static_cast<float>(b.x0), static_cast<float>(b.y0), static_cast<float>(b.x1),
+                     static_cast<float>(b.y1));
+}
+
 Corners PieceCorners(const Quad* q, uint32_t entries) {
   const SpriteQuad& a = q[0].shape;
   if (entries < 2) return RectCorners(a.x0, a.y0, a.x1, a.y1);

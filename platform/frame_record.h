@@ -98,6 +98,8 @@ struct Box {
   bool Holds(const Box& o) const { return o.x0 >= x0 && o.y0 >= y0 && o.x1 <= x1 && o.y1 <= y1; }
 };
 Box Union(const Box& a, const Box& b);
+// The corners of a box's pixels, in pixel units.
+Corners BoxCorners(const Box& b);
 
 // One thing a frame draws, with the pixels it may touch: a run's item, or a quad of the frame's
 // own (a slanted line: its first entry).

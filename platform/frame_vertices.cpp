@@ -21,10 +21,7 @@ void AddQuadTriangles(std::vector<Vertex>& out, const Corners& c, const TexRect&
 }
 
 void AddBoxTriangles(std::vector<Vertex>& out, const Box& box, const uint8_t colour[4]) {
-  AddQuadTriangles(out,
-                   RectCorners(static_cast<float>(box.x0), static_cast<float>(box.y0), static_cast<float>(box.x1),
-                               static_cast<float>(box.y1)),
-                   TexRect{}, colour);
+  AddQuadTriangles(out, BoxCorners(box), TexRect{}, colour);
 }
 
 void AddSpriteTriangles(std::vector<Vertex>& out, PageSize page, std::span<const SpriteQuad> sprites,

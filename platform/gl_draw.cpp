@@ -125,7 +125,6 @@ void DrainGlErrors() {
 }
 
 bool GlDrawer::Start() {
-  Forget();
   glewExperimental = GL_TRUE;
   if (glewInit() != GLEW_OK) return false;
   DrainGlErrors();  // glewInit leaves GL_INVALID_ENUM behind on core profiles

@@ -17,7 +17,8 @@ void DrainGlErrors();
 
 class GlDrawer {
  public:
-  // A new context is current: entry points, shaders, buffers. False when it cannot draw.
+  // A new context is current (after Forget of the old one): entry points, shaders, buffers.
+  // False when it cannot draw.
   bool Start();
   // The context is gone and every GL object with it.
   void Forget();

@@ -53,9 +53,7 @@ bool AddClippedSprite(std::vector<Vertex>& out, const Viewport& view, PageSize p
   const Box cut{std::max(x0, box.x0), std::max(y0, box.y0), std::min(static_cast<int>(q.x1), box.x1),
                 std::min(static_cast<int>(q.y1), box.y1)};
   if (cut.Empty()) return true;
-  AddQuadTriangles(out,
-                   RectCorners(static_cast<float>(cut.x0), static_cast<float>(cut.y0), static_cast<float>(cut.x1),
-                               static_cast<float>(cut.y1)),
+  AddQuadTriangles(out, BoxCorners(cut),
                    TexelsToTexture(page, q.tx0 + (cut.x0 - x0), q.ty0 + (cut.y0 - y0), q.tx0 + (cut.x1 - x0),
                                    q.ty0 + (cut.y1 - y0)),
                    colour);
