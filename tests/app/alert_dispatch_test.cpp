@@ -10,6 +10,7 @@
 
 #include "platform/files.h"
 #include "tests/app/alert_queue_fixture.h"
+#include "tests/support/time_limits.h"
 
 namespace tarvolis {
 namespace {
@@ -412,19 +413,20 @@ TEST_F(AlertDispatchTest, CheckAndSendOnTheirOwnThreadsPostUnderTheMailLock) {
   SetThreads(test::kRealThreads);
   InsertDevice(u"192.168.77.20", u"a4:5e:60:01:02:03", u"Apple");
   InsertDevice(u"192.168.77.21", u"", u"");
-  for (int frame = 0; frame < 4000 && SentCount() < 2; ++frame) {
-    Frame();
-    AdvanceFakeClock(15);
-    SleepMs(1);
-  }
+  // Frames go on until both alerts were sent, however long the threads take.
+  ASSERT_TRUE(test::WaitUntil(
+      [] {
+        Frame();
+        AdvanceFakeClock(15);
+        return SentCount() >= 2;
+      },
+      test::kPatienceMs, 1))
+      << "awaited 2 sent alerts, got " << SentCount();
   ASSERT_EQ(SentCount(), 2u);
-  for (int frame = 0; frame < 4000; ++frame) {
-    {
-      ScopedLock lock(Mutexes().MailMutex);
-      if (Mail().SmtpBusy == 0) break;
-    }
-    SleepMs(1);
-  }
+  EXPECT_TRUE(test::WaitUntil([] {
+    ScopedLock lock(Mutexes().MailMutex);
+    return Mail().SmtpBusy == 0;
+  })) << "awaited the send thread's end";
   ScopedLock lock(Mutexes().MailMutex);
   EXPECT_EQ(Mail().SmtpBusy, 0);
   EXPECT_EQ(Mail().BlacklistBusy, 0);

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <thread>
 
 #include "model/mutexes.h"
+#include "tests/support/time_limits.h"
 
 namespace tarvolis {
 namespace {
@@ -17,11 +20,13 @@ TEST_F(ExitProgramDeathTest, EndsWithZeroWithoutWaitingForOtherThreads) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
+        static std::atomic<bool> holding{false};
         std::thread([] {
           ScopedLock lock(Mutexes().StatusMutex);
+          holding = true;
           for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
         }).detach();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (!test::WaitUntil([] { return holding.load(); })) std::_Exit(3);  // never held
         ExitProgram();
       },
       ::testing::ExitedWithCode(0), "");

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "probes/net_socket.h"
 #include "screen/analysis_panel.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/time_limits.h"
 
 namespace tarvolis {
 namespace {
@@ -144,7 +146,8 @@ class PanelTasksTest : public testing::Test {
   }
   void TearDown() override {
     // A started task ends before the fakes and the state it writes go away.
-    EXPECT_TRUE(WaitForPanelTasksForTest(10000));
+    EXPECT_TRUE(WaitForPanelTasksForTest(static_cast<int>(test::kPatienceMs)))
+        << "a started panel task still runs";
     SetPanelProbesForTest(RealPanelProbes());
   }
 
@@ -361,23 +364,26 @@ TEST_F(PanelTasksTest, DetachedTasksPostUnderTheLock) {
   PanelTasks().IcmpTestBusy = 1;
   ASSERT_TRUE(StartDeviceStim(TDeviceStimTask{Text(kIp), 7}));
   ASSERT_TRUE(StartIcmpTest(Text(kIp)));
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   Text phase;
-  while (std::chrono::steady_clock::now() < until) {
-    {
-      ScopedLock lock(Mutexes().StatusMutex);
-      phase = PanelTasks().StimPhaseText;
-      if (PanelTasks().StimBusy == 0 && PanelTasks().IcmpTestBusy == 0) break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  const bool ended = test::WaitUntil(
+      [&phase] {
+        ScopedLock lock(Mutexes().StatusMutex);
+        phase = PanelTasks().StimPhaseText;
+        return PanelTasks().StimBusy == 0 && PanelTasks().IcmpTestBusy == 0;
+      },
+      test::kPatienceMs, 1);
   ScopedLock lock(Mutexes().StatusMutex);
+  ASSERT_TRUE(ended) << "awaited both tasks' end; StimBusy " << PanelTasks().StimBusy
+                     << ", IcmpTestBusy " << PanelTasks().IcmpTestBusy;
   EXPECT_EQ(PanelTasks().StimBusy, 0);
   EXPECT_EQ(PanelTasks().StimPhaseText, u"Completata - risposte ricevute");
   EXPECT_EQ(PanelTasks().IcmpTestResult, u"Risposta in 5ms");
 }
 
 // ---- The port-80 reply reader over a local socket pair (no network) ----------------------------
+
+// A deadline the reads whose peer sends and ends never reach: only the end of the bytes ends them.
+constexpr int kNoLimitMs = static_cast<int>(test::kPatienceMs);
 
 class HttpPreviewTest : public testing::Test {
  protected:
@@ -405,28 +411,37 @@ class HttpPreviewTest : public testing::Test {
 TEST_F(HttpPreviewTest, KeepsThreeNonBlankLinesWithoutCarriageReturns) {
   Send("HTTP/1.1 200 OK\r\n\r\n  \t \r\nServer: lighttpd\r\nContent-Type: text/html\r\nX: 4\r\n");
   EndPeer();
-  EXPECT_EQ(ReadHttpPreviewLines(fds_[0], Deadline(2000)),
+  EXPECT_EQ(ReadHttpPreviewLines(fds_[0], Deadline(kNoLimitMs)),
             u"HTTP/1.1 200 OK\nServer: lighttpd\nContent-Type: text/html");
 }
 
 TEST_F(HttpPreviewTest, LastLineWithoutLineFeedAndEmptyReply) {
   Send("\r\n\r\nHTTP/1.0 404");
   EndPeer();
-  EXPECT_EQ(ReadHttpPreviewLines(fds_[0], Deadline(2000)), u"HTTP/1.0 404");
+  EXPECT_EQ(ReadHttpPreviewLines(fds_[0], Deadline(kNoLimitMs)), u"HTTP/1.0 404");
   TearDown();
   SetUp();
   Send("\r\n \r\n");
   EndPeer();
-  EXPECT_EQ(ReadHttpPreviewLines(fds_[0], Deadline(2000)), u"");
+  EXPECT_EQ(ReadHttpPreviewLines(fds_[0], Deadline(kNoLimitMs)), u"");
 }
 
 TEST_F(HttpPreviewTest, SilentPeerEndsAtTheDeadlineWithWhatArrived) {
+  constexpr int kLimitMs = 150;
   Send("HTTP/1.1 200 OK\r\nServer: x");  // the second line never ends
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(ReadHttpPreviewLines(fds_[0], Deadline(150)), u"HTTP/1.1 200 OK");
-  const auto took = std::chrono::steady_clock::now() - start;
-  EXPECT_GE(took, std::chrono::milliseconds(140));
-  EXPECT_LT(took, std::chrono::milliseconds(1500));
+  auto read = std::async(std::launch::async,
+                         [this] { return ReadHttpPreviewLines(fds_[0], Deadline(kLimitMs)); });
+  if (read.wait_for(std::chrono::milliseconds(test::EndsWithinMs(kLimitMs))) !=
+      std::future_status::ready) {
+    ADD_FAILURE() << "the read still waits " << test::EndsWithinMs(kLimitMs)
+                  << " ms after its deadline of " << kLimitMs << " ms";
+    EndPeer();  // ends a read that ignores its deadline
+  }
+  EXPECT_EQ(read.get(), u"HTTP/1.1 200 OK");
+  const int64_t took = test::MsSince(start);
+  EXPECT_GE(took, kLimitMs - 10);
+  EXPECT_LT(took, test::EndsWithinMs(kLimitMs));
 }
 
 TEST_F(HttpPreviewTest, OverlongLineIsCutAndItsRestDropped) {
@@ -436,7 +451,7 @@ TEST_F(HttpPreviewTest, OverlongLineIsCutAndItsRestDropped) {
     Send("\r\nServer: x\r\n");
     EndPeer();
   });
-  const Text got = ReadHttpPreviewLines(fds_[0], Deadline(5000));
+  const Text got = ReadHttpPreviewLines(fds_[0], Deadline(kNoLimitMs));
   writer.join();
   EXPECT_EQ(got, u"HTTP/1.1 200 OK\n" + Text(2048, u'a') + u"\nServer: x");
 }
@@ -445,7 +460,7 @@ TEST_F(HttpPreviewTest, LineWhoseEndArrivesPastTheCutIsCutToo) {
   // 2500 bytes and their line end in one piece: the end is in the receive that crosses 2048.
   Send("HTTP/1.1 200 OK\r\n" + std::string(2500, 'b') + "\r\nServer: x\r\n");
   EndPeer();
-  EXPECT_EQ(ReadHttpPreviewLines(fds_[0], Deadline(2000)),
+  EXPECT_EQ(ReadHttpPreviewLines(fds_[0], Deadline(kNoLimitMs)),
             u"HTTP/1.1 200 OK\n" + Text(2048, u'b') + u"\nServer: x");
 }
 

@@ -47,6 +47,7 @@
 #include "screen/ui_assets.h"
 #include "tests/app/alert_queue_fixture.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/time_limits.h"
 
 namespace tarvolis {
 namespace {
@@ -183,14 +184,8 @@ int NoDiagnostics(const char*, char* out, int32_t size, int) {
   return 0;
 }
 
-bool WaitUntil(const std::function<bool()>& done, int ms) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
+// The wait for a started task's end.
+constexpr int kTaskWaitMs = static_cast<int>(test::kPatienceMs);
 
 constexpr char16_t kLocalIp[] = u"192.168.77.10";
 constexpr char16_t kIp[] = u"192.168.77.20";
@@ -248,10 +243,11 @@ class WiringTest : public test::AlertFixture {
   }
 
   void TearDown() override {
-    EXPECT_TRUE(WaitForPanelTasksForTest(10000));
+    EXPECT_TRUE(WaitForPanelTasksForTest(kTaskWaitMs)) << "a panel task still runs";
     PortScanStop();
     g_gateOpen = true;
-    EXPECT_TRUE(WaitUntil([] { return PortScanRunning() == 0; }, 10000));
+    EXPECT_TRUE(test::WaitUntil([] { return PortScanRunning() == 0; }))
+        << "the full scan still runs";
     JoinEndedPortScanForTest();
     ClearProbeActivity();
     SetPortScanConnectForTest(nullptr);
@@ -403,7 +399,7 @@ TEST_F(WiringTest, ThePanelsFullScanRunsStopsAndReadsTheEnginesState) {
 
   ClickPanel(kPanelFullScanX, kPanelFullScanY);
   ASSERT_EQ(Panel().FullScanState, 1) << "the engine started the scan";
-  ASSERT_TRUE(WaitUntil([] { return g_atGate.load(); }, 5000));
+  ASSERT_TRUE(test::WaitUntil([] { return g_atGate.load(); })) << "awaited the worker at the gate";
 
   // Ports 1 .. 8999 tested, 22 found open, the worker waiting at 9000.
   int32_t open = -1;
@@ -414,7 +410,8 @@ TEST_F(WiringTest, ThePanelsFullScanRunsStopsAndReadsTheEnginesState) {
 
   ClickPanel(kPanelFullScanX, kPanelFullScanY);  // the button now stops the scan
   g_gateOpen = true;
-  ASSERT_TRUE(WaitUntil([] { return PortScanRunning() == 0; }, 5000));
+  ASSERT_TRUE(test::WaitUntil([] { return PortScanRunning() == 0; }))
+      << "awaited the stopped scan's end";
   EXPECT_EQ(RefreshFullScan(slot, &open), 1000);
   EXPECT_EQ(Panel().FullScanState, 3) << "ended as cancelled";
   EXPECT_EQ(Panel().FullScanPorts, u"22") << "50000 was never reached";
@@ -429,7 +426,7 @@ TEST_F(WiringTest, ThePanelsTasksStartOnTheirThreads) {
   EXPECT_TRUE(Requests().startPopupScan(TPopupScanTask_Async{Text(kIp), 3}));
   ClickPanel(kPanelStimX, kPanelStimY);
   ClickPanel(kPanelPingX, kPanelPingY);
-  ASSERT_TRUE(WaitForPanelTasksForTest(10000));
+  ASSERT_TRUE(WaitForPanelTasksForTest(kTaskWaitMs)) << "awaited the three tasks' end";
 
   const PanelTaskState& tasks = PanelTasks();
   EXPECT_EQ(tasks.PopupPortsText, Text(kNoOpenPortText)) << "the pop-up scan ran";

@@ -8,11 +8,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <string>
 
 #include "mail/blacklist.h"
 #include "tests/support/lab_guard.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/time_limits.h"
 
 namespace tarvolis::mail {
 namespace {
@@ -48,11 +50,16 @@ class LoopbackListServer {
     ready_ = line.find("listening") != std::string::npos;
   }
   ~LoopbackListServer() {
+    Stop();
+    if (output_ >= 0) close(output_);
+  }
+  // Ends the server, and with it every connection it holds.
+  void Stop() {
     if (pid_ > 0) {
       kill(pid_, SIGTERM);
       waitpid(pid_, nullptr, 0);
     }
-    if (output_ >= 0) close(output_);
+    pid_ = -1;
   }
   bool ready() const { return ready_; }
   const std::string& caFile() const { return caFile_; }
@@ -70,23 +77,33 @@ TEST(BlacklistTransferLimit, TricklingServerEndsAtTheLimitLikeATimeOut) {
   LoopbackListServer server(dir);
   ASSERT_TRUE(server.ready());
   char message[256];
-  // The same server answers a whole list at once: the failure below is the limit's.
+  // The same server answers a whole list at once: the failure below is the limit's. That download
+  // ends by itself; its limit is only there so that nothing else could end it.
   ASSERT_EQ(BlacklistCheck("https://127.0.0.1:18443/black.txt", "listed@mail.lab", message,
-                           sizeof message, server.caFile(), 3000),
+                           sizeof message, server.caFile(), static_cast<int>(test::kPatienceMs)),
             1)
       << message;
 
+  constexpr int kLimitMs = 3000;
   const auto start = std::chrono::steady_clock::now();
-  const int result = BlacklistCheck("https://127.0.0.1:18443/trickle.txt", "listed@mail.lab",
-                                    message, sizeof message, server.caFile(), 3000);
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  auto check = std::async(std::launch::async, [&] {
+    return BlacklistCheck("https://127.0.0.1:18443/trickle.txt", "listed@mail.lab", message,
+                          sizeof message, server.caFile(), kLimitMs);
+  });
+  if (check.wait_for(std::chrono::milliseconds(test::EndsWithinMs(kLimitMs))) !=
+      std::future_status::ready) {
+    ADD_FAILURE() << "the download still runs " << test::EndsWithinMs(kLimitMs)
+                  << " ms after its start; its limit is " << kLimitMs << " ms";
+    server.Stop();  // its connection goes with it
+  }
+  const int result = check.get();
+  const int64_t ms = test::MsSince(start);
   EXPECT_EQ(result, 255);
   // CURLE_OPERATION_TIMEDOUT: the message of every time-out of the download.
   EXPECT_STREQ(message, "Download blacklist fallito: 28");
   // Two bytes a second never trip the 15 s stall limit; only the 3 s limit ends it.
-  EXPECT_GE(seconds, 2.5);
-  EXPECT_LT(seconds, 8.0);
+  EXPECT_GE(ms, kLimitMs - 500);
+  EXPECT_LT(ms, test::EndsWithinMs(kLimitMs));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "platform/files.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/time_limits.h"
 
 namespace tarvolis {
 namespace {
@@ -41,9 +42,8 @@ TEST(Process, EditorGetsTheAbsolutePathAsOneArgumentWithoutAShell) {
   setenv("PATH", savedPath.c_str(), 1);
   ASSERT_TRUE(started);
 
-  for (int i = 0; i < 200 && FileType(record) != kFileRegular; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  ASSERT_TRUE(test::WaitUntil([&] { return FileType(record) == kFileRegular; }))
+      << "awaited the editor's record of its arguments, " << record;
   auto lines = ReadLines(record);
   ASSERT_TRUE(lines.has_value());
   ASSERT_EQ(lines->size(), 2u);

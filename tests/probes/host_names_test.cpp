@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "probes/engine_core.h"
+#include "tests/support/time_limits.h"
 
 namespace tarvolis {
 namespace {
@@ -42,6 +43,9 @@ void GatedLookup(TReverseDnsJob* job) {
   gate->finished++;
 }
 
+// The wait of a lookup that must end by its answer (or be refused at once), never by the wait.
+constexpr int kLongWaitMs = static_cast<int>(test::kPatienceMs);
+
 class ReverseLookupPoolTest : public ::testing::Test {
  protected:
   // Every test gets a fresh gate; the old ones stay, since a lookup thread may outlive its test.
@@ -51,10 +55,7 @@ class ReverseLookupPoolTest : public ::testing::Test {
     gate->open = true;
     gate->cv.notify_all();
   }
-  static bool WaitFor(const std::function<bool()>& cond) {
-    for (int i = 0; i < 200 && !cond(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return cond();
-  }
+  static bool WaitFor(const std::function<bool()>& cond) { return test::WaitUntil(cond); }
   static uint32_t Ip(const char* text) { return inet_addr(text); }
 };
 
@@ -62,7 +63,7 @@ TEST_F(ReverseLookupPoolTest, FinishedLookupHandsOverItsJobAndFreesItsSlot) {
   Open();
   ReverseLookupPool pool(GatedLookup, 4);
   TReverseDnsJob job;
-  ASSERT_EQ(pool.Lookup(Ip("10.0.0.7"), 2000, &job), ReverseLookupPool::Outcome::kDone);
+  ASSERT_EQ(pool.Lookup(Ip("10.0.0.7"), kLongWaitMs, &job), ReverseLookupPool::Outcome::kDone);
   EXPECT_STREQ(job.name, "host-7");
   EXPECT_EQ(job.addr.sin_addr.s_addr, Ip("10.0.0.7"));
   EXPECT_TRUE(WaitFor([&] { return pool.Running() == 0; }));
@@ -80,7 +81,7 @@ TEST_F(ReverseLookupPoolTest, GivenUpLookupRunsOnceAndLaterCallersShareIt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     Open();
   });
-  EXPECT_EQ(pool.Lookup(Ip("10.0.0.8"), 2000, &job), ReverseLookupPool::Outcome::kDone);
+  EXPECT_EQ(pool.Lookup(Ip("10.0.0.8"), kLongWaitMs, &job), ReverseLookupPool::Outcome::kDone);
   opener.join();
   EXPECT_STREQ(job.name, "host-8");
   EXPECT_EQ(gate->started.load(), 1);
@@ -92,13 +93,15 @@ TEST_F(ReverseLookupPoolTest, FullPoolRefusesAtOnceUntilALookupReturns) {
   TReverseDnsJob job;
   EXPECT_EQ(pool.Lookup(Ip("10.0.0.1"), 10, &job), ReverseLookupPool::Outcome::kGivenUp);
   EXPECT_EQ(pool.Lookup(Ip("10.0.0.2"), 10, &job), ReverseLookupPool::Outcome::kGivenUp);
+  // Refused at once, before the long wait it was given.
+  constexpr int kWaitMs = 10000;
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(pool.Lookup(Ip("10.0.0.3"), 1000, &job), ReverseLookupPool::Outcome::kNotStarted);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+  EXPECT_EQ(pool.Lookup(Ip("10.0.0.3"), kWaitMs, &job), ReverseLookupPool::Outcome::kNotStarted);
+  EXPECT_LT(test::MsSince(start), kWaitMs);
   EXPECT_EQ(pool.Running(), 2);
   Open();
   EXPECT_TRUE(WaitFor([&] { return pool.Running() == 0; }));
-  EXPECT_EQ(pool.Lookup(Ip("10.0.0.3"), 2000, &job), ReverseLookupPool::Outcome::kDone);
+  EXPECT_EQ(pool.Lookup(Ip("10.0.0.3"), kLongWaitMs, &job), ReverseLookupPool::Outcome::kDone);
   EXPECT_STREQ(job.name, "host-3");
 }
 

@@ -11,6 +11,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -22,6 +23,7 @@
 #include "probes/host_names.h"
 #include "probes/net_socket.h"
 #include "tests/support/lab_guard.h"
+#include "tests/support/time_limits.h"
 
 namespace tarvolis {
 namespace {
@@ -366,14 +368,20 @@ TEST_F(MdnsSocketTest, ReceivedRepliesCountByTheirRecordsNotTheirSender) {
 }
 
 TEST_F(MdnsSocketTest, BrowseTakesAProxyAnswerForTheHostItNames) {
-  std::thread proxy([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // The proxy answers again and again until the browse ends, so that one answer lands while the
+  // browse's socket is open however late either thread runs.
+  std::atomic<bool> browsed{false};
+  std::thread proxy([&browsed] {
     Msg m(kResponse, 0, 2);
     m.Ptr("30.1.168.192.in-addr.arpa", "sleeping-mac.local");
     m.Txt("Proxy._sleep-proxy._udp.local", {"fn=Proxy Box"});
-    SendFrom("127.0.0.3", m, Ip("127.0.0.1"), kMdnsPort);
+    while (!browsed) {
+      SendFrom("127.0.0.3", m, Ip("127.0.0.1"), kMdnsPort);
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
   });
   MdnsBrowse(1200);
+  browsed = true;
   proxy.join();
   EXPECT_STREQ(Record("192.168.1.30").name, "sleeping-mac");
   EXPECT_EQ(Record("192.168.1.30").priority, kNameReversePtrMulticast);
@@ -383,13 +391,15 @@ TEST_F(MdnsSocketTest, BrowseTakesAProxyAnswerForTheHostItNames) {
 TEST_F(MdnsSocketTest, ReverseStepTakesTheProxyAnswerAndNotASpoofedOne) {
   const SocketFd host = BoundUdp("127.0.0.2", kMdnsPort);
   ASSERT_TRUE(host.valid());
-  std::thread responder([&host] {
+  std::atomic<bool> resolved{false};
+  std::thread responder([&host, &resolved] {
     unsigned char query[512];
     sockaddr_in asker{};
     socklen_t len = sizeof asker;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    // The query, awaited until the cascade has given up on it.
+    const auto start = std::chrono::steady_clock::now();
     long n = -1;
-    while (n < 0 && std::chrono::steady_clock::now() < until) {
+    while (n < 0 && !resolved && test::MsSince(start) < test::kPatienceMs) {
       n = recvfrom(host.get(), query, sizeof query, 0, reinterpret_cast<sockaddr*>(&asker), &len);
       if (n < 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -406,6 +416,7 @@ TEST_F(MdnsSocketTest, ReverseStepTakesTheProxyAnswerAndNotASpoofedOne) {
   });
   char out[256];
   const int found = ResolveHostName("127.0.0.2", out, sizeof out);
+  resolved = true;
   responder.join();
   EXPECT_EQ(found, 1);
   EXPECT_STREQ(out, "proxied-box");

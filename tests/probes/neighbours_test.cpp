@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/time_limits.h"
+
 namespace tarvolis {
 namespace {
 
@@ -678,9 +680,10 @@ TEST_F(NeighbourOps, CallbackRunsWithoutTheArpTableLock) {
       char out[32];
       return ArpCacheMac("192.168.77.30", out);
     });
-    finished = other->wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    finished = other->wait_for(std::chrono::milliseconds(test::kPatienceMs)) ==
+               std::future_status::ready;
   });
-  EXPECT_TRUE(finished);
+  EXPECT_TRUE(finished) << "the lookup from another thread did not end while the callback ran";
   EXPECT_EQ(lookup.get(), 1);
 }
 

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <future>
 #include <map>
 #include <mutex>
 #include <string>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "probes/neighbours.h"
+#include "tests/support/time_limits.h"
 
 namespace tarvolis {
 namespace {
@@ -137,6 +139,8 @@ TEST_F(ListenObservedTable, AReaderNeverMeetsAPartlyWrittenRecord) {
 }
 
 TEST(ListenThreadControl, StopEndsTheThreadAndAThreadLeftBehindStillEnds) {
+  // A stop that waits for a thread which ends once it sees its flag cleared.
+  constexpr int kStopWaitMs = static_cast<int>(test::kPatienceMs);
   ListenerThread t;
   std::atomic<int> loops{0};
   ASSERT_TRUE(t.Start([&](std::atomic<bool>& running) {
@@ -146,7 +150,7 @@ TEST(ListenThreadControl, StopEndsTheThreadAndAThreadLeftBehindStillEnds) {
   EXPECT_TRUE(t.Running());
   // A second start while it runs starts nothing.
   EXPECT_TRUE(t.Start([&](std::atomic<bool>&) { loops += 100; }));
-  t.Stop(1000);
+  t.Stop(kStopWaitMs);
   EXPECT_FALSE(t.Running());
   EXPECT_EQ(loops, 1);
 
@@ -158,33 +162,38 @@ TEST(ListenThreadControl, StopEndsTheThreadAndAThreadLeftBehindStillEnds) {
     while (running) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     oldEnded = true;
   }));
+  constexpr int kShortWaitMs = 100;
   const auto before = std::chrono::steady_clock::now();
-  t.Stop(100);
-  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(1000));
+  auto stop = std::async(std::launch::async, [&t] { t.Stop(kShortWaitMs); });
+  if (stop.wait_for(std::chrono::milliseconds(test::EndsWithinMs(kShortWaitMs))) !=
+      std::future_status::ready) {
+    ADD_FAILURE() << "Stop(" << kShortWaitMs << ") still waits for the busy body after "
+                  << test::EndsWithinMs(kShortWaitMs) << " ms";
+    release = true;  // lets a stop that waits for the body end
+  }
+  stop.get();
+  EXPECT_LT(test::MsSince(before), test::EndsWithinMs(kShortWaitMs));
   ASSERT_TRUE(t.Start([&](std::atomic<bool>& running) {
     while (running) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }));
   release = true;
-  for (int i = 0; i < 200 && !oldEnded; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  EXPECT_TRUE(oldEnded);
+  EXPECT_TRUE(test::WaitUntil([&] { return oldEnded.load(); })) << "awaited the old body's end";
   EXPECT_TRUE(t.Running());
-  t.Stop(1000);
+  t.Stop(kStopWaitMs);
 }
 
 TEST(ListenThreadControl, AThreadThatGaveUpIsReplacedByTheNextStart) {
   ListenerThread t;
   ASSERT_TRUE(t.Start([](std::atomic<bool>& running) { running = false; }));
-  for (int i = 0; i < 200 && t.Running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  EXPECT_FALSE(t.Running());
+  EXPECT_TRUE(test::WaitUntil([&] { return !t.Running(); })) << "awaited the body giving up";
   std::atomic<bool> second{false};
   ASSERT_TRUE(t.Start([&](std::atomic<bool>& running) {
     second = true;
     while (running) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }));
-  for (int i = 0; i < 200 && !second; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  EXPECT_TRUE(second);
+  EXPECT_TRUE(test::WaitUntil([&] { return second.load(); })) << "awaited the second body";
   EXPECT_TRUE(t.Running());
-  t.Stop(1000);
+  t.Stop(static_cast<int>(test::kPatienceMs));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "probes/smb_name.h"
 
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -11,10 +12,13 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/support/time_limits.h"
 
 namespace tarvolis {
 namespace {
@@ -279,13 +283,26 @@ class SmbFraming : public ::testing::Test {
     if (fds_[1] >= 0) close(fds_[1]);
     fds_[1] = -1;
   }
-  // Reads one message; *ms gets how long it took.
+  // Reads one message; *ms gets how long it took. A read still going EndsWithinMs of the whole
+  // reply limit is a failure, and shutting the reading side down then ends it.
   int32_t Read(int64_t* ms) {
     const auto start = SteadyClock::now();
-    const int32_t n = ReadNbssMessage(fds_[0], buffer_.data());
-    *ms = std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - start)
-              .count();
+    auto read = std::async(std::launch::async,
+                           [this] { return ReadNbssMessage(fds_[0], buffer_.data()); });
+    if (read.wait_for(std::chrono::milliseconds(test::EndsWithinMs(kSmbReplyLimitMs))) !=
+        std::future_status::ready) {
+      ADD_FAILURE() << "the read still waits after " << test::EndsWithinMs(kSmbReplyLimitMs)
+                    << " ms; its whole limit is " << kSmbReplyLimitMs << " ms";
+      shutdown(fds_[0], SHUT_RDWR);
+    }
+    const int32_t n = read.get();
+    *ms = test::MsSince(start);
     return n;
+  }
+  // Bytes the reader left in the stream.
+  int Unread() const {
+    int n = 0;
+    return ioctl(fds_[0], FIONREAD, &n) == 0 ? n : -1;
   }
   static Bytes Header(uint32_t length) {
     return {0, static_cast<uint8_t>(length >> 16), static_cast<uint8_t>(length >> 8),
@@ -327,7 +344,9 @@ TEST_F(SmbFraming, BadLengthsGiveNothing) {
     Write(Cat({Header(length), Bytes(64, 0xFE)}));
     int64_t ms = 0;
     EXPECT_EQ(Read(&ms), 0) << length;
-    EXPECT_LT(ms, 100) << length;
+    // It stopped at the header instead of reading on and waiting for the rest.
+    EXPECT_EQ(Unread(), 64) << length;
+    EXPECT_LT(ms, kSmbWaitMs) << length;
     // Start the next case on a clean stream.
     TearDown();
     SetUp();
@@ -339,7 +358,8 @@ TEST_F(SmbFraming, PeerClosingMidMessageGivesNothing) {
   CloseWriter();
   int64_t ms = 0;
   EXPECT_EQ(Read(&ms), 0);
-  EXPECT_LT(ms, 100);
+  // The end of the stream ended it, not the receive limit.
+  EXPECT_LT(ms, kSmbWaitMs);
 }
 
 TEST_F(SmbFraming, SilenceEndsAfterOneReceiveLimit) {
@@ -347,7 +367,8 @@ TEST_F(SmbFraming, SilenceEndsAfterOneReceiveLimit) {
   int64_t ms = 0;
   EXPECT_EQ(Read(&ms), 0);
   EXPECT_GE(ms, kSmbWaitMs - 20);
-  EXPECT_LT(ms, kSmbWaitMs + 300);
+  // The single receive's limit ended it, before the whole reply's.
+  EXPECT_LT(ms, kSmbReplyLimitMs);
 }
 
 TEST_F(SmbFraming, TrickleEndsAtTheWholeReplyLimit) {
@@ -365,7 +386,7 @@ TEST_F(SmbFraming, TrickleEndsAtTheWholeReplyLimit) {
   stop = true;
   writer_.join();  // before `stop` goes out of scope
   EXPECT_GE(ms, kSmbReplyLimitMs - 150);
-  EXPECT_LT(ms, kSmbReplyLimitMs + 400);
+  EXPECT_LT(ms, test::EndsWithinMs(kSmbReplyLimitMs));
 }
 
 // The exchange: the SESSION_SETUP goes only after an SMB2 NEGOTIATE reply of a whole header, and

@@ -19,6 +19,7 @@
 #include "platform/input.h"
 #include "screen/analysis_panel.h"
 #include "screen/dialogs.h"
+#include "tests/support/time_limits.h"
 
 namespace tarvolis {
 namespace {
@@ -105,7 +106,9 @@ int HeldPortScan(const char* ip, char* out, int32_t size) {
   std::unique_lock<std::mutex> lock(h.mutex);
   h.addresses.emplace_back(ip);
   h.changed.notify_all();
-  h.changed.wait_for(lock, std::chrono::seconds(20), [&h] { return h.released; });
+  // Held until released; the deadline only keeps a scan of a failed test from holding for ever.
+  h.changed.wait_for(lock, std::chrono::milliseconds(test::kPatienceMs),
+                     [&h] { return h.released; });
   std::snprintf(out, static_cast<size_t>(size), "Nessuna porta standard aperta");
   return 0;
 }
@@ -150,7 +153,8 @@ class MainScreenFrame : public testing::Test {
 
   void TearDown() override {
     ReleaseScans();
-    EXPECT_TRUE(WaitForPanelTasksForTest(20000)) << "a pop-up scan did not end";
+    EXPECT_TRUE(WaitForPanelTasksForTest(static_cast<int>(test::kPatienceMs)))
+        << "a pop-up scan did not end";
     SetPanelProbesForTest(RealPanelProbes());
   }
 
@@ -165,7 +169,9 @@ class MainScreenFrame : public testing::Test {
   static std::vector<std::string> ScannedAddresses(size_t count) {
     HeldScan& h = Held();
     std::unique_lock<std::mutex> lock(h.mutex);
-    h.changed.wait_for(lock, std::chrono::seconds(20), [&] { return h.addresses.size() >= count; });
+    EXPECT_TRUE(h.changed.wait_for(lock, std::chrono::milliseconds(test::kPatienceMs),
+                                   [&] { return h.addresses.size() >= count; }))
+        << "awaited " << count << " scanned addresses, got " << h.addresses.size();
     return h.addresses;
   }
 
@@ -220,7 +226,8 @@ TEST_F(MainScreenFrame, ClickOnCardOpensPanelWithItsValues) {
 
   // The scan's answer reaches the panel that is still open for it.
   ReleaseScans();
-  ASSERT_TRUE(WaitForPanelTasksForTest(20000));
+  ASSERT_TRUE(WaitForPanelTasksForTest(static_cast<int>(test::kPatienceMs)))
+      << "awaited the released scan's end";
   ScopedLock lock(Mutexes().StatusMutex);
   EXPECT_EQ(PanelTasks().PopupPortsText, u"Nessuna porta standard aperta");
   EXPECT_EQ(PanelTasks().PopupSshText, u"Chiusa / Non Rilevata");
