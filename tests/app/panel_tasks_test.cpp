@@ -7,7 +7,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
-#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -429,17 +428,12 @@ TEST_F(HttpPreviewTest, LastLineWithoutLineFeedAndEmptyReply) {
 TEST_F(HttpPreviewTest, SilentPeerEndsAtTheDeadlineWithWhatArrived) {
   constexpr int kLimitMs = 150;
   Send("HTTP/1.1 200 OK\r\nServer: x");  // the second line never ends
-  const auto start = std::chrono::steady_clock::now();
-  auto read = std::async(std::launch::async,
-                         [this] { return ReadHttpPreviewLines(fds_[0], Deadline(kLimitMs)); });
-  if (read.wait_for(std::chrono::milliseconds(test::EndsWithinMs(kLimitMs))) !=
-      std::future_status::ready) {
-    ADD_FAILURE() << "the read still waits " << test::EndsWithinMs(kLimitMs)
-                  << " ms after its deadline of " << kLimitMs << " ms";
-    EndPeer();  // ends a read that ignores its deadline
-  }
-  EXPECT_EQ(read.get(), u"HTTP/1.1 200 OK");
-  const int64_t took = test::MsSince(start);
+  Text got;
+  const int64_t took = test::RunEndingWithin(
+      kLimitMs, "the read of a silent peer",
+      [&] { got = ReadHttpPreviewLines(fds_[0], Deadline(kLimitMs)); },
+      [this] { EndPeer(); });  // ends a read that ignores its deadline
+  EXPECT_EQ(got, u"HTTP/1.1 200 OK");
   EXPECT_GE(took, kLimitMs - 10);
   EXPECT_LT(took, test::EndsWithinMs(kLimitMs));
 }

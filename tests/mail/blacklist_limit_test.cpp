@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <future>
 #include <string>
 
 #include "mail/blacklist.h"
@@ -85,19 +84,14 @@ TEST(BlacklistTransferLimit, TricklingServerEndsAtTheLimitLikeATimeOut) {
       << message;
 
   constexpr int kLimitMs = 3000;
-  const auto start = std::chrono::steady_clock::now();
-  auto check = std::async(std::launch::async, [&] {
-    return BlacklistCheck("https://127.0.0.1:18443/trickle.txt", "listed@mail.lab", message,
-                          sizeof message, server.caFile(), kLimitMs);
-  });
-  if (check.wait_for(std::chrono::milliseconds(test::EndsWithinMs(kLimitMs))) !=
-      std::future_status::ready) {
-    ADD_FAILURE() << "the download still runs " << test::EndsWithinMs(kLimitMs)
-                  << " ms after its start; its limit is " << kLimitMs << " ms";
-    server.Stop();  // its connection goes with it
-  }
-  const int result = check.get();
-  const int64_t ms = test::MsSince(start);
+  int result = 0;
+  const int64_t ms = test::RunEndingWithin(
+      kLimitMs, "the download of a trickling list",
+      [&] {
+        result = BlacklistCheck("https://127.0.0.1:18443/trickle.txt", "listed@mail.lab", message,
+                                sizeof message, server.caFile(), kLimitMs);
+      },
+      [&server] { server.Stop(); });  // its connection goes with it
   EXPECT_EQ(result, 255);
   // CURLE_OPERATION_TIMEDOUT: the message of every time-out of the download.
   EXPECT_STREQ(message, "Download blacklist fallito: 28");

@@ -8,7 +8,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
-#include <future>
 #include <map>
 #include <mutex>
 #include <string>
@@ -163,16 +162,10 @@ TEST(ListenThreadControl, StopEndsTheThreadAndAThreadLeftBehindStillEnds) {
     oldEnded = true;
   }));
   constexpr int kShortWaitMs = 100;
-  const auto before = std::chrono::steady_clock::now();
-  auto stop = std::async(std::launch::async, [&t] { t.Stop(kShortWaitMs); });
-  if (stop.wait_for(std::chrono::milliseconds(test::EndsWithinMs(kShortWaitMs))) !=
-      std::future_status::ready) {
-    ADD_FAILURE() << "Stop(" << kShortWaitMs << ") still waits for the busy body after "
-                  << test::EndsWithinMs(kShortWaitMs) << " ms";
-    release = true;  // lets a stop that waits for the body end
-  }
-  stop.get();
-  EXPECT_LT(test::MsSince(before), test::EndsWithinMs(kShortWaitMs));
+  const int64_t took = test::RunEndingWithin(
+      kShortWaitMs, "Stop() of a busy body", [&t] { t.Stop(kShortWaitMs); },
+      [&release] { release = true; });  // lets a stop that waits for the body end
+  EXPECT_LT(took, test::EndsWithinMs(kShortWaitMs));
   ASSERT_TRUE(t.Start([&](std::atomic<bool>& running) {
     while (running) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }));

@@ -12,7 +12,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -286,17 +285,11 @@ class SmbFraming : public ::testing::Test {
   // Reads one message; *ms gets how long it took. A read still going EndsWithinMs of the whole
   // reply limit is a failure, and shutting the reading side down then ends it.
   int32_t Read(int64_t* ms) {
-    const auto start = SteadyClock::now();
-    auto read = std::async(std::launch::async,
-                           [this] { return ReadNbssMessage(fds_[0], buffer_.data()); });
-    if (read.wait_for(std::chrono::milliseconds(test::EndsWithinMs(kSmbReplyLimitMs))) !=
-        std::future_status::ready) {
-      ADD_FAILURE() << "the read still waits after " << test::EndsWithinMs(kSmbReplyLimitMs)
-                    << " ms; its whole limit is " << kSmbReplyLimitMs << " ms";
-      shutdown(fds_[0], SHUT_RDWR);
-    }
-    const int32_t n = read.get();
-    *ms = test::MsSince(start);
+    int32_t n = 0;
+    *ms = test::RunEndingWithin(
+        kSmbReplyLimitMs, "the message read",
+        [this, &n] { n = ReadNbssMessage(fds_[0], buffer_.data()); },
+        [this] { shutdown(fds_[0], SHUT_RDWR); });
     return n;
   }
   // Bytes the reader left in the stream.

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace tarvolis::test {
 
@@ -40,5 +41,14 @@ inline int64_t MsSince(std::chrono::steady_clock::time_point start) {
 // Tests `done` every stepMs until it holds (true) or timeoutMs have passed (false; `done` is
 // tested once more at the deadline).
 bool WaitUntil(const std::function<bool()>& done, int64_t timeoutMs = kPatienceMs, int stepMs = 5);
+
+// Runs `call` on a thread of its own and waits for it up to EndsWithinMs(limitMs). A call still
+// running then is a test failure (naming `what` and the limit), and `release` is run to end it
+// (its socket shut, its peer or server let go) before it is joined, so that a timeout ignored
+// fails in seconds instead of hanging the run. The failure is reported at the caller's line.
+// Returns how many milliseconds the call took.
+int64_t RunEndingWithin(int64_t limitMs, const std::string& what, const std::function<void()>& call,
+                        const std::function<void()>& release, const char* file = __builtin_FILE(),
+                        int line = __builtin_LINE());
 
 }  // namespace tarvolis::test
