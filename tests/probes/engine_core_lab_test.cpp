@@ -37,9 +37,10 @@ constexpr const char* kNobody = "192.168.77.29";
 using test::EndsWithinMs;
 using test::Ip;
 
-// A limit so long that a call ending well before it has not waited it out, however busy the
+// A limit so long that a call ending before half of it has not waited it out, however busy the
 // machine.
 constexpr int kLongLimitMs = 10000;
+constexpr uint64_t kAtOnceMs = kLongLimitMs / 2;
 
 // Removes the kernel's neighbour entry for ip, so that the next resolution really asks the wire.
 void ForgetNeighbour(uint32_t ip) {
@@ -68,7 +69,6 @@ TEST_F(EngineLab, RouteLocalAddressIsTheScanners) {
 TEST_F(EngineLab, TcpConnectOpenRefusedAndSilent) {
   // Answers, accepting or refusing, come at once, long before the limit; silence takes the
   // whole limit.
-  constexpr uint64_t kAtOnce = kLongLimitMs;
   constexpr int kSilentMs = 300;
   struct {
     const char* ip;
@@ -78,10 +78,10 @@ TEST_F(EngineLab, TcpConnectOpenRefusedAndSilent) {
     uint64_t maxMs;
     uint64_t minMs;
   } cases[] = {
-      {kWeb, 80, kLongLimitMs, ConnectResult::kConnected, kAtOnce, 0},
-      {kSsh, 22, kLongLimitMs, ConnectResult::kConnected, kAtOnce, 0},
-      {kClosed, 80, kLongLimitMs, ConnectResult::kRefused, kAtOnce, 0},
-      {kWeb, 81, kLongLimitMs, ConnectResult::kRefused, kAtOnce, 0},
+      {kWeb, 80, kLongLimitMs, ConnectResult::kConnected, kAtOnceMs, 0},
+      {kSsh, 22, kLongLimitMs, ConnectResult::kConnected, kAtOnceMs, 0},
+      {kClosed, 80, kLongLimitMs, ConnectResult::kRefused, kAtOnceMs, 0},
+      {kWeb, 81, kLongLimitMs, ConnectResult::kRefused, kAtOnceMs, 0},
       {kSilent, 80, kSilentMs, ConnectResult::kTimeout, EndsWithinMs(kSilentMs), 290},
   };
   for (const auto& c : cases) {
@@ -159,11 +159,11 @@ TEST_F(EngineLab, HttpGetFailsCleanly) {
     int ms;
     uint64_t maxMs;
   } cases[] = {
-      {"path too long for the request", kWeb, 80, longPath.c_str(), kLongLimitMs, kLongLimitMs},
-      {"host not a dotted address", "web.lab", 80, "/", kLongLimitMs, kLongLimitMs},
-      {"refused", kClosed, 80, "/", kLongLimitMs, kLongLimitMs},
+      {"path too long for the request", kWeb, 80, longPath.c_str(), kLongLimitMs, kAtOnceMs},
+      {"host not a dotted address", "web.lab", 80, "/", kLongLimitMs, kAtOnceMs},
+      {"refused", kClosed, 80, "/", kLongLimitMs, kAtOnceMs},
       {"silent", kSilent, 80, "/", kSilentMs, EndsWithinMs(kSilentMs)},
-      {"bad port", kWeb, 70000, "/", kLongLimitMs, kLongLimitMs},
+      {"bad port", kWeb, 70000, "/", kLongLimitMs, kAtOnceMs},
   };
   for (const auto& c : cases) {
     std::strcpy(out, "junk");

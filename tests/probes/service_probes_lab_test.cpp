@@ -40,9 +40,9 @@ constexpr int64_t kPingMs = 1200;
 // A probe limit so long that a probe ending well before it shows that no request waited it out.
 constexpr int kLongProbeMs = 20000;
 
-// Below this a call ended at once rather than at its limit limitMs, which the busy machine's
-// delays never reach.
-constexpr uint64_t AtOnce(int64_t limitMs) { return static_cast<uint64_t>(limitMs); }
+// Below this a call ended at once rather than at its limit limitMs: a limit waited out measures
+// limitMs or more, and a clock tick of margin keeps it from passing.
+constexpr uint64_t AtOnce(int64_t limitMs) { return static_cast<uint64_t>(limitMs - 20); }
 constexpr uint64_t Within(int64_t limitMs) { return static_cast<uint64_t>(EndsWithinMs(limitMs)); }
 
 // Elapsed milliseconds of one call.

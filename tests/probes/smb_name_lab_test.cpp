@@ -56,8 +56,9 @@ TEST(SmbLab, HostsWithoutFileSharingGiveNothingWithinTheConnectLimit) {
   const Probe refused = ProbeSmb(kRefusing);
   EXPECT_EQ(refused.rc, 0);
   EXPECT_EQ(refused.name, "");
-  // A reset ends the connect at once, long before the connect wait would.
-  EXPECT_LT(refused.ms, kSmbWaitMs);
+  // A reset ends the connect at once, before the connect wait would (a wait for it measures
+  // kSmbWaitMs or more; a clock tick of margin).
+  EXPECT_LT(refused.ms, kSmbWaitMs - 20);
 
   const Probe dropped = ProbeSmb(kDropping);
   EXPECT_EQ(dropped.rc, 0);
