@@ -38,8 +38,9 @@ class ListsNeighbourPass : public testing::Test {
   void SetUp() override {
     test::StartFreshCore(dir_.path(), u"192.168.77.10");
     if (HasFatalFailure()) return;
+    // Open or refused, the answer comes at once; the long limit only spares a busy machine.
     for (const LabHost& h : kHosts)
-      ASSERT_NE(TcpConnectState(h.ip, h.port, 1000), 0) << h.ip << " did not answer";
+      ASSERT_NE(TcpConnectState(h.ip, h.port, 10000), 0) << h.ip << " did not answer";
   }
 
   test::TempFolder dir_;

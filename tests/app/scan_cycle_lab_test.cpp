@@ -24,14 +24,17 @@
 #include "model/shared_state.h"
 #include "probes/engine_core.h"
 #include "tests/support/lab_guard.h"
+#include "tests/support/time_limits.h"
 
 namespace tarvolis {
 namespace {
 
 // The cycle is bounded by its slowest host: the sum of its probes' own limits (reverse lookup
 // 15 s, model probe 30 s, 53 ports of 120 ms against a host that drops everything, the banners)
-// stays below 60 s; the ~220 absent addresses take about 1 s each, spread over 32 workers.
-constexpr auto kCycleBound = std::chrono::seconds(90);
+// stays below 60 s; the ~220 absent addresses take about 1 s each, spread over 32 workers. How
+// fast a cycle is is no verdict here; that it ends within its limit is.
+constexpr int64_t kCycleLimitMs = 60000;
+constexpr auto kCycleBound = std::chrono::milliseconds(test::EndsWithinMs(kCycleLimitMs));
 
 struct LabHost {
   std::string name;

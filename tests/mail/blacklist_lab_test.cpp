@@ -7,6 +7,7 @@
 
 #include "mail/blacklist.h"
 #include "tests/mail/smtp_lab_paths.h"
+#include "tests/support/time_limits.h"
 
 namespace tarvolis::mail {
 namespace {
@@ -84,13 +85,16 @@ TEST(MailBlacklistLab, ClearHttpAndUncheckedCertificatesAreRefused) {
 }
 
 TEST(MailBlacklistLab, SilentServerEndsWithinTheTimeLimit) {
+  // The port accepts and never answers: the download ends at the limit of its connect phase,
+  // which holds the TLS handshake.
+  constexpr int64_t kConnectPhaseLimitMs = 20000;
   auto start = std::chrono::steady_clock::now();
   Checked got =
       Check("https://list.mail.lab:8443/black.txt", "listed@mail.lab", test::MailLabCaFile());
   auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_EQ(got.result, 255);
   EXPECT_EQ(got.message.rfind("Download blacklist fallito: ", 0), 0u) << got.message;
-  EXPECT_LT(seconds, 26.0);
+  EXPECT_LT(seconds * 1000, static_cast<double>(test::EndsWithinMs(kConnectPhaseLimitMs)));
 }
 
 TEST(MailBlacklistLab, ExportTakesTheCaFromTheInstallation) {

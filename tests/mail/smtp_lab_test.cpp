@@ -23,6 +23,7 @@
 #include "tests/mail/lab_tls_client.h"
 #include "tests/mail/smtp_lab_paths.h"
 #include "tests/support/mime_decode.h"
+#include "tests/support/time_limits.h"
 
 namespace tarvolis::mail {
 namespace {
@@ -45,11 +46,12 @@ std::string SessionPath(const std::string& recipient) {
   return MailLabSessions() + "/" + recipient + ".txt";
 }
 
-// The recorded session, waiting a little for the server to write it after the close.
+// The recorded session, waiting for the server to write it after the close ("" when it never
+// comes).
 std::string RecordedSession(const std::string& recipient) {
   std::string path = SessionPath(recipient);
-  for (int i = 0; i < 100 && !std::filesystem::exists(path); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(test::WaitUntil([&] { return std::filesystem::exists(path); }, test::kPatienceMs, 20))
+      << "the server never wrote " << path;
   std::ifstream in(path, std::ios::binary);
   std::stringstream all;
   all << in.rdbuf();
@@ -153,11 +155,11 @@ std::vector<std::string> Connections(int port) {
 
 // The lines a port's log gained since `before` lines, once the server has written one.
 std::vector<std::string> NewConnections(int port, size_t before) {
-  std::vector<std::string> lines = Connections(port);
-  for (int i = 0; i < 100 && lines.size() <= before; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::vector<std::string> lines;
+  test::WaitUntil([&] {
     lines = Connections(port);
-  }
+    return lines.size() > before;
+  }, test::kPatienceMs, 20);
   return std::vector<std::string>(lines.begin() + static_cast<long>(std::min(before, lines.size())),
                                   lines.end());
 }
@@ -295,7 +297,9 @@ TEST(MailSmtpLab, UntrustedOrMisnamedServerGetsNothing) {
 }
 
 TEST(MailSmtpLab, SilentServerEndsAfterTheSocketTimeOut) {
-  // The list server's port 8443 accepts connections and never says a word.
+  // The list server's port 8443 accepts connections and never says a word: the handshake's
+  // receive ends at the socket's time-out.
+  constexpr int64_t kSocketTimeoutMs = 30000;
   auto start = std::chrono::steady_clock::now();
   Sent s = Send("list.mail.lab", 8443, Recipient("silent"), "s", "b\r\n");
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -303,7 +307,7 @@ TEST(MailSmtpLab, SilentServerEndsAfterTheSocketTimeOut) {
   EXPECT_NE(s.log.find("[EMAIL SMTP] ERRORE socket durante handshake TLS: "), std::string::npos)
       << s.log;
   EXPECT_GT(seconds, 25.0);
-  EXPECT_LT(seconds, 40.0);
+  EXPECT_LT(seconds * 1000, static_cast<double>(test::EndsWithinMs(kSocketTimeoutMs)));
 }
 
 TEST(MailSmtpLab, SystemStoreAloneDoesNotTrustTheLabCa) {

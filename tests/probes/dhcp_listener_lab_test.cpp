@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "probes/net_socket.h"
+#include "tests/support/time_limits.h"
 
 namespace tarvolis {
 namespace {
@@ -52,9 +53,9 @@ class ListenDhcpLab : public ::testing::Test {
 TEST_F(ListenDhcpLab, RecordsTheNameAndVendorClassOfTheLabClientsByHardwareAddress) {
   ASSERT_EQ(DhcpListenerStart(), 1);
   EXPECT_EQ(DhcpListenerStart(), 1);
-  const auto until = Clock::now() + std::chrono::seconds(10);
-  while ((Name(kNamedClient).empty() || Vendor(kNumberedClient).empty()) && Clock::now() < until)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(test::WaitUntil([] { return !Name(kNamedClient).empty() && !Vendor(kNumberedClient).empty(); },
+                              test::kPatienceMs, 100))
+      << "awaited both clients' requests; " << DhcpPacketCount() << " packets counted";
   EXPECT_EQ(Name(kNamedClient), "lab-dhcp11");
   EXPECT_EQ(Vendor("f0:18:98:11:77:11"), "LabVendor 11");
   EXPECT_EQ(Name(kNumberedClient), "");  // a name of digits only is not kept
@@ -64,7 +65,7 @@ TEST_F(ListenDhcpLab, RecordsTheNameAndVendorClassOfTheLabClientsByHardwareAddre
 
   const auto before = Clock::now();
   DhcpListenerStop();
-  EXPECT_LT(Clock::now() - before, std::chrono::milliseconds(kDhcpStopWaitMs));
+  EXPECT_LT(test::MsSince(before), test::EndsWithinMs(kDhcpStopWaitMs));
   EXPECT_TRUE(HoldPort67().valid());
   // Stopped: the clients go on asking, nothing more is counted.
   const int32_t counted = DhcpPacketCount();
@@ -82,9 +83,8 @@ TEST_F(ListenDhcpLab, APortHeldByAnotherProgramLeavesTheListenerOffUntilItIsFree
     EXPECT_EQ(DhcpNamedCount(), 0);
   }
   ASSERT_EQ(DhcpListenerStart(), 1);
-  const auto until = Clock::now() + std::chrono::seconds(10);
-  while (Vendor(kNamedClient).empty() && Clock::now() < until)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(test::WaitUntil([] { return !Vendor(kNamedClient).empty(); }, test::kPatienceMs, 100))
+      << "awaited the named client's request; " << DhcpPacketCount() << " packets counted";
   EXPECT_EQ(Vendor(kNamedClient), "LabVendor 11");
 }
 

@@ -22,6 +22,7 @@
 #include "probes/net_socket.h"
 #include "tests/probes/engine_core_ip.h"
 #include "tests/support/lab_guard.h"
+#include "tests/support/time_limits.h"
 
 namespace tarvolis {
 namespace {
@@ -33,7 +34,13 @@ constexpr const char* kSilent = "192.168.77.23";
 constexpr const char* kTrickle = "192.168.77.24";
 constexpr const char* kNobody = "192.168.77.29";
 
+using test::EndsWithinMs;
 using test::Ip;
+
+// A limit so long that a call ending before half of it has not waited it out, however busy the
+// machine.
+constexpr int kLongLimitMs = 10000;
+constexpr uint64_t kAtOnceMs = kLongLimitMs / 2;
 
 // Removes the kernel's neighbour entry for ip, so that the next resolution really asks the wire.
 void ForgetNeighbour(uint32_t ip) {
@@ -60,31 +67,34 @@ TEST_F(EngineLab, RouteLocalAddressIsTheScanners) {
 }
 
 TEST_F(EngineLab, TcpConnectOpenRefusedAndSilent) {
+  // Answers, accepting or refusing, come at once, long before the limit; silence takes the
+  // whole limit.
+  constexpr int kSilentMs = 300;
   struct {
     const char* ip;
     int port;
     int ms;
     ConnectResult result;
-    uint64_t maxMs;  // refused answers come at once; silence takes the whole limit
+    uint64_t maxMs;
     uint64_t minMs;
   } cases[] = {
-      {kWeb, 80, 1000, ConnectResult::kConnected, 500, 0},
-      {kSsh, 22, 1000, ConnectResult::kConnected, 500, 0},
-      {kClosed, 80, 1000, ConnectResult::kRefused, 500, 0},
-      {kWeb, 81, 1000, ConnectResult::kRefused, 500, 0},
-      {kSilent, 80, 300, ConnectResult::kTimeout, 800, 290},
+      {kWeb, 80, kLongLimitMs, ConnectResult::kConnected, kAtOnceMs, 0},
+      {kSsh, 22, kLongLimitMs, ConnectResult::kConnected, kAtOnceMs, 0},
+      {kClosed, 80, kLongLimitMs, ConnectResult::kRefused, kAtOnceMs, 0},
+      {kWeb, 81, kLongLimitMs, ConnectResult::kRefused, kAtOnceMs, 0},
+      {kSilent, 80, kSilentMs, ConnectResult::kTimeout, EndsWithinMs(kSilentMs), 290},
   };
   for (const auto& c : cases) {
     const std::string what = std::string(c.ip) + ":" + std::to_string(c.port);
     uint64_t start = EngineNowMs();
     EXPECT_EQ(TcpConnectTest(c.ip, c.port, c.ms), c.result == ConnectResult::kConnected ? 1 : 0) << what;
     uint64_t took = EngineNowMs() - start;
-    EXPECT_LE(took, c.maxMs) << what;
+    EXPECT_LT(took, c.maxMs) << what;
     EXPECT_GE(took, c.minMs) << what;
     start = EngineNowMs();
     EXPECT_EQ(ConnectTcp(Ip(c.ip), static_cast<uint16_t>(c.port), c.ms), c.result) << what;
     took = EngineNowMs() - start;
-    EXPECT_LE(took, c.maxMs) << what;
+    EXPECT_LT(took, c.maxMs) << what;
   }
   EXPECT_EQ(TcpPortOpen(kWeb, 80), 1);
   EXPECT_EQ(TcpPortOpen(kClosed, 80), 0);
@@ -116,11 +126,12 @@ TEST_F(EngineLab, HttpGetFillsAtMostTheBufferAndTerminatesIt) {
 TEST_F(EngineLab, HttpGetAgainstATricklingPeerEndsAtTwiceTheLimit) {
   static char out[kHttpGetBufferSize];
   static constexpr int kLimitMs = 500;
+  // The connect, the request and the two limits of the answer.
+  constexpr int64_t kEndsWithinMs = EndsWithinMs(3 * kLimitMs);
   const uint64_t start = EngineNowMs();
   auto pending =
       std::async(std::launch::async, [] { return HttpGet(kTrickle, 80, "/", out, kLimitMs); });
-  if (pending.wait_for(std::chrono::milliseconds(3 * kLimitMs + 2000)) !=
-      std::future_status::ready) {
+  if (pending.wait_for(std::chrono::milliseconds(kEndsWithinMs)) != std::future_status::ready) {
     // The call would run for minutes at 10 bytes a second: fail now instead of hanging the run.
     std::fprintf(stderr, "HttpGet did not end against the trickling peer\n");
     std::_Exit(1);
@@ -130,32 +141,36 @@ TEST_F(EngineLab, HttpGetAgainstATricklingPeerEndsAtTwiceTheLimit) {
   EXPECT_GT(n, 0);
   EXPECT_EQ(std::string(out).rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
   EXPECT_GE(took, static_cast<uint64_t>(2 * kLimitMs) - 10);
-  EXPECT_LE(took, static_cast<uint64_t>(3 * kLimitMs));
+  EXPECT_LE(took, static_cast<uint64_t>(kEndsWithinMs));
 }
 
 TEST_F(EngineLab, HttpGetFailsCleanly) {
   static char out[kHttpGetBufferSize];
   const std::string longPath = "/" + std::string(600, 'p');
   const std::string fitting = "/" + std::string(400, 'p');
+  // What fails before any wait, or at a reset, ends long before a long limit; silence ends at
+  // the connect's limit.
+  constexpr int kSilentMs = 300;
   struct {
     const char* what;
     const char* host;
     int port;
     const char* path;
+    int ms;
     uint64_t maxMs;
   } cases[] = {
-      {"path too long for the request", kWeb, 80, longPath.c_str(), 50},
-      {"host not a dotted address", "web.lab", 80, "/", 50},
-      {"refused", kClosed, 80, "/", 500},
-      {"silent", kSilent, 80, "/", 800},
-      {"bad port", kWeb, 70000, "/", 50},
+      {"path too long for the request", kWeb, 80, longPath.c_str(), kLongLimitMs, kAtOnceMs},
+      {"host not a dotted address", "web.lab", 80, "/", kLongLimitMs, kAtOnceMs},
+      {"refused", kClosed, 80, "/", kLongLimitMs, kAtOnceMs},
+      {"silent", kSilent, 80, "/", kSilentMs, EndsWithinMs(kSilentMs)},
+      {"bad port", kWeb, 70000, "/", kLongLimitMs, kAtOnceMs},
   };
   for (const auto& c : cases) {
     std::strcpy(out, "junk");
     const uint64_t start = EngineNowMs();
-    EXPECT_EQ(HttpGet(c.host, c.port, c.path, out, 300), 0) << c.what;
+    EXPECT_EQ(HttpGet(c.host, c.port, c.path, out, c.ms), 0) << c.what;
     EXPECT_STREQ(out, "") << c.what;
-    EXPECT_LE(EngineNowMs() - start, c.maxMs) << c.what;
+    EXPECT_LT(EngineNowMs() - start, c.maxMs) << c.what;
   }
   // A long path that still fits is sent whole: the server answers it (404).
   EXPECT_GT(HttpGet(kWeb, 80, fitting.c_str(), out, 1000), 0);
@@ -197,10 +212,11 @@ TEST_F(EngineLab, ArpRawRequestAndKernelResolutionAgree) {
   EXPECT_STREQ(text, "3C:D9:2B:6E:77:22");
   EXPECT_TRUE(ArpTableLookup(Ip(kClosed), kernel));
 
+  constexpr int kWaitMs = 400;
   const uint64_t start = EngineNowMs();
-  EXPECT_EQ(ArpResolveByKernel(Ip(kNobody), kernel, 400), ArpResult::kNoAnswer);
-  EXPECT_EQ(ArpRequestRaw(Ip(kNobody), raw, 400), ArpResult::kNoAnswer);
-  EXPECT_LE(EngineNowMs() - start, 1000u);
+  EXPECT_EQ(ArpResolveByKernel(Ip(kNobody), kernel, kWaitMs), ArpResult::kNoAnswer);
+  EXPECT_EQ(ArpRequestRaw(Ip(kNobody), raw, kWaitMs), ArpResult::kNoAnswer);
+  EXPECT_LE(EngineNowMs() - start, static_cast<uint64_t>(EndsWithinMs(2 * kWaitMs)));
 }
 
 // Drops CAP_NET_RAW from the calling process's effective set (as for a program without setcap).

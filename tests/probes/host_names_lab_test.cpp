@@ -22,13 +22,24 @@
 #include <vector>
 
 #include "probes/engine_core.h"
+#include "probes/multicast_discovery.h"
 #include "tests/probes/host_names_test_support.h"
+#include "tests/support/time_limits.h"
 
 namespace tarvolis {
 namespace {
 
+using test::EndsWithinMs;
+using test::kPatienceMs;
 using test::NowMs;
+using test::WaitUntil;
 constexpr auto Record = test::HostRecord;
+
+// The steps' own waits for a host that answers none of them: reverse mDNS, NetBIOS, LLMNR, the
+// SSDP window and SNMP; a web title port that drops the connect waits 120 ms.
+constexpr int64_t kReverseMdnsStepMs = 1100;
+constexpr int64_t kStepsAfterMdnsMs = 250 + 250 + 700 + 350;
+constexpr int64_t kTitlePortWaitMs = 120;
 
 struct Resolved {
   int ret;
@@ -97,11 +108,14 @@ TEST_F(NamesCascadeLab, ConcurrentCascadesKeepTheirOwnAnswers) {
 }
 
 TEST_F(NamesCascadeLab, ReverseMdnsAnswerEndsItsStepEarly) {
-  // Both hosts refuse TCP and answer reverse DNS at once; only .41 answers over mDNS, which ends
-  // the 1100 ms step as soon as the answer is read.
+  // Both hosts refuse TCP and answer reverse DNS at once, and every other step waits out its
+  // limit for them; only .41 answers over mDNS, which ends the 1100 ms step as soon as the
+  // answer is read. A cascade that waited the mDNS step out takes at least all the limits.
+  constexpr int64_t kAllLimitsMs = kReverseMdnsStepMs + kStepsAfterMdnsMs;
   const Resolved mdns = Resolve("192.168.77.41");
   const Resolved other = Resolve("192.168.77.44");
-  EXPECT_LT(mdns.ms + 700, other.ms) << mdns.ms << " vs " << other.ms;
+  EXPECT_GE(other.ms, static_cast<uint64_t>(kAllLimitsMs)) << "without an answer the step is waited out";
+  EXPECT_LT(mdns.ms, static_cast<uint64_t>(kAllLimitsMs)) << mdns.ms << " vs " << other.ms;
 }
 
 // Multicast reverse queries for a name that the lab's mDNS listener heard from the scanner, by
@@ -113,6 +127,35 @@ std::map<std::string, int> ReverseQueriesByPort(const std::string& reverseName) 
   for (std::string line; std::getline(log, line);)
     if (line.rfind(prefix, 0) == 0) ++byPort[line.substr(prefix.size())];
   return byPort;
+}
+
+// Multicasts one query for name from the scanner's address, behind everything sent before it.
+void SendMarkerQuery(const std::string& name) {
+  unsigned char query[512];
+  const int32_t n = BuildMdnsQuery(name.c_str(), 0, query, sizeof query);
+  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  ASSERT_GE(fd, 0);
+  in_addr self{};
+  inet_pton(AF_INET, "192.168.77.10", &self);
+  setsockopt(fd, IPPROTO_IP, IP_MULTICAST_IF, &self, sizeof self);
+  sockaddr_in group{};
+  group.sin_family = AF_INET;
+  group.sin_port = htons(kMdnsPort);
+  group.sin_addr.s_addr = htonl(kMdnsGroup);
+  EXPECT_EQ(sendto(fd, query, static_cast<size_t>(n), 0, reinterpret_cast<sockaddr*>(&group), sizeof group), n);
+  close(fd);
+}
+
+// Returns once the lab's mDNS listener has logged a query sent now: every query the scanner sent
+// before it is then in the log, however busy the machine.
+void AwaitQueriesLogged() {
+  static int markers = 0;
+  const std::string marker = "marker" + std::to_string(getpid()) + "-" + std::to_string(++markers) + ".local";
+  SendMarkerQuery(marker);
+  const std::string line = "Q " + marker + " 12 0001 from 192.168.77.10 ";
+  EXPECT_TRUE(WaitUntil([&] { return test::LabDeviceLog("mdnslog53", "python3.log").find(line) != std::string::npos; },
+                        kPatienceMs, 20))
+      << "the listener never logged the marker " << marker;
 }
 
 // Counts per port added since the earlier snapshot.
@@ -131,7 +174,7 @@ TEST_F(NamesCascadeLab, ReverseMdnsSendsAtMostTwoMoreQueriesAndStopsOnAnAnswer) 
   const auto answeredBefore = ReverseQueriesByPort("41.77.168.192.in-addr.arpa");
   Resolve("192.168.77.59");
   Resolve("192.168.77.41");
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  AwaitQueriesLogged();
   const auto silent = NewCounts(silentBefore, ReverseQueriesByPort("59.77.168.192.in-addr.arpa"));
   const auto answered = NewCounts(answeredBefore, ReverseQueriesByPort("41.77.168.192.in-addr.arpa"));
   EXPECT_EQ(silent.count(3), 1u) << "the first sending and two more for the silent host";
@@ -141,7 +184,7 @@ TEST_F(NamesCascadeLab, ReverseMdnsSendsAtMostTwoMoreQueriesAndStopsOnAnAnswer) 
 TEST_F(NamesCascadeLab, ServiceInstanceAnswerWaitsForTheEndOfTheMdnsStep) {
   const auto before = ReverseQueriesByPort("55.77.168.192.in-addr.arpa");
   const Resolved r = Resolve("192.168.77.55");
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  AwaitQueriesLogged();
   EXPECT_EQ(r.names, "Lab Instance");
   EXPECT_EQ(Record("192.168.77.55").priority, kNameDnsSdInstance);
   EXPECT_EQ(NewCounts(before, ReverseQueriesByPort("55.77.168.192.in-addr.arpa")).count(3), 1u);
@@ -184,7 +227,8 @@ TEST_F(NamesCascadeLab, SilentHostGivesItsAddressAfterEveryStepsLimit) {
   EXPECT_EQ(Record("192.168.77.53").priority, 0) << "nor is the host that answered";
   // 1100 + 250 + 250 + 700 + 350 + 7 x 120 ms, plus a quick NXDOMAIN from the gateway.
   EXPECT_GE(r.ms, 3300u);
-  EXPECT_LT(r.ms, 5500u);
+  EXPECT_LT(r.ms, static_cast<uint64_t>(EndsWithinMs(kReverseMdnsStepMs + kStepsAfterMdnsMs +
+                                                     kTitlePortCount * kTitlePortWaitMs)));
   char step[128], host[64];
   EXPECT_EQ(GetProbeActivity("192.168.77.59", step, sizeof step), 0);
   EXPECT_EQ(GetLastStalledProbe(step, sizeof step, host, sizeof host), 0);
@@ -203,6 +247,14 @@ TEST_F(NamesCascadeLab, SmallOutputBufferHoldsACutTerminatedList) {
   EXPECT_EQ(r.names, "multi-mdns ");
 }
 
+// The dead resolver's cascade of .44: the steps before the reverse lookup wait out their limits
+// (TCP is refused at once), then the lookup is waited for its 15 s.
+constexpr int64_t kStepsBeforeLookupMs = kReverseMdnsStepMs + 250 + 250;
+constexpr int64_t kStallCascadeMs = kReverseMdnsStepMs + kStepsAfterMdnsMs + kReverseDnsWaitMs;
+// When the watcher looks at the running step: inside the lookup's wait, which ends no sooner than
+// kStepsBeforeLookupMs + 15 s, and late enough that the step's age tells something.
+constexpr int64_t kWatchAtMs = 14000;
+
 // Runs the cascade in a child process whose resolver is a host that drops every packet; the child
 // reports "ret|names|ms|stalled step|stalled host|lookups running" on a pipe.
 std::string RunWithDeadResolver(const char* ip) {
@@ -218,15 +270,19 @@ std::string RunWithDeadResolver(const char* ip) {
       if (mount(conf, "/etc/resolv.conf", nullptr, MS_BIND, nullptr) == 0) {
         ProbeEngineInit();
         ResetEngineTablesForTest();
+        const auto began = std::chrono::steady_clock::now();
         // Two cascades for one address share one lookup.
         Resolved second{};
         std::thread other([&] { second = Resolve(ip); });
-        // Halfway through the wait the stall panel sees the step running for the host.
+        // Inside the wait the stall panel sees the step running for the host.
         char running[128] = "";
         int32_t runningMs = 0;
+        int64_t watchedFrom = 0, watchedTo = 0;
         std::thread watcher([&] {
-          std::this_thread::sleep_for(std::chrono::milliseconds(10000));
+          std::this_thread::sleep_for(std::chrono::milliseconds(kWatchAtMs));
+          watchedFrom = test::MsSince(began);
           runningMs = GetProbeActivity(ip, running, sizeof running);
+          watchedTo = test::MsSince(began);
         });
         const Resolved r = Resolve(ip);
         other.join();
@@ -236,7 +292,9 @@ std::string RunWithDeadResolver(const char* ip) {
         std::ostringstream s;
         s << r.ret << "|" << r.names << "|" << r.ms << "|" << step << "|" << host << "|"
           << CascadeReverseLookups().Running() << "|" << second.names << "|" << running << "|"
-          << (runningMs >= 6000 && runningMs <= 9500);
+          // The step began after the earlier steps' limits, and not much later than that.
+          << (runningMs <= watchedTo - kStepsBeforeLookupMs &&
+              runningMs >= watchedFrom - EndsWithinMs(kStepsBeforeLookupMs));
         report = s.str();
       }
     }
@@ -247,7 +305,7 @@ std::string RunWithDeadResolver(const char* ip) {
   std::string report;
   char buf[512];
   pollfd p{fds[0], POLLIN, 0};
-  const uint64_t end = NowMs() + 40000;
+  const uint64_t end = NowMs() + static_cast<uint64_t>(EndsWithinMs(kStallCascadeMs) + kPatienceMs);
   while (NowMs() < end && poll(&p, 1, 1000) >= 0) {
     if (!(p.revents & (POLLIN | POLLHUP))) continue;
     const ssize_t n = read(fds[0], buf, sizeof buf);
@@ -263,7 +321,7 @@ std::string RunWithDeadResolver(const char* ip) {
 TEST(NamesReverseDnsStallLab, SilentResolverIsGivenUpAtFifteenSecondsAndRecorded) {
   // .44 has nothing but its reverse record, which the dead resolver never delivers. The cascade
   // takes its other steps (about 2.6 s: TCP is refused at once) plus the 15 s wait, and the
-  // lookup is left running.
+  // lookup is left running. The watcher looks at the stall panel 14 s into the cascade.
   const std::string report = RunWithDeadResolver("192.168.77.44");
   std::vector<std::string> f;
   std::istringstream in(report);
@@ -273,13 +331,13 @@ TEST(NamesReverseDnsStallLab, SilentResolverIsGivenUpAtFifteenSecondsAndRecorded
   EXPECT_EQ(f[1], "192.168.77.44");
   const long ms = std::atol(f[2].c_str());
   EXPECT_GE(ms, 15000 + 2000);
-  EXPECT_LT(ms, 15000 + 4500);
+  EXPECT_LT(ms, EndsWithinMs(kStallCascadeMs));
   EXPECT_EQ(f[3], "Hostname: DNS inverso (max 15 s)");
   EXPECT_EQ(f[4], "192.168.77.44");
   EXPECT_EQ(f[5], "1") << "one lookup for the address, still running after both cascades";
   EXPECT_EQ(f[6], "192.168.77.44");
   EXPECT_EQ(f[7], "Hostname: DNS inverso (max 15 s)");
-  EXPECT_EQ(f[8], "1") << "the step began about 1.6 s into the cascade";
+  EXPECT_EQ(f[8], "1") << "the step's age is the time since it began, about 1.6 s into the cascade";
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -20,12 +21,22 @@
 
 #include "probes/engine_core.h"
 #include "tests/probes/host_names_test_support.h"
+#include "tests/support/time_limits.h"
 
 namespace tarvolis {
 namespace {
 
+using test::EndsWithinMs;
+using test::kPatienceMs;
 using test::NowMs;
+using test::WaitUntil;
 constexpr auto Record = test::HostRecord;
+
+// The windows of the operations: the shortest browse, the WS-Discovery probe's and the SSDP
+// search's.
+constexpr int64_t kShortestBrowseMs = 1200;
+constexpr int64_t kWsdWindowMs = 900;
+constexpr int64_t kSsdpWindowMs = 700;
 
 std::vector<std::string> Split(const std::string& list) {
   std::vector<std::string> items;
@@ -54,12 +65,14 @@ TEST_F(NamesDiscoveryLab, BrowseReadsNamesModelsAndAppleFactsOfTheAnnouncers) {
   const uint64_t start = NowMs();
   const int32_t count = MdnsBrowse(0);
   const uint64_t took = NowMs() - start;
-  EXPECT_GE(took, 1200u);
-  EXPECT_LT(took, 1500u);
+  EXPECT_GE(took, static_cast<uint64_t>(kShortestBrowseMs));
+  EXPECT_LT(took, static_cast<uint64_t>(EndsWithinMs(kShortestBrowseMs)));
   EXPECT_EQ(count, HostInfoCount());
   // A responder multicasts a record at most once a second, so a browse right after another
-  // test's queries may hear only part of the announcers: browse again, a bounded number of times.
-  for (int again = 0; again < 3 && Record("192.168.77.41").priority != kNameMdnsSrvWithA; ++again)
+  // test's queries (or on a busy machine) may hear only part of the announcers: browse again
+  // until the box is named with its SRV target.
+  for (const uint64_t since = NowMs(); Record("192.168.77.41").priority != kNameMdnsSrvWithA &&
+                                       NowMs() - since < static_cast<uint64_t>(kPatienceMs);)
     MdnsBrowse(0);
   // The AirPlay instance's SRV target is the host's A record: the instance name wins (95).
   const THostInfo box = Record("192.168.77.41");
@@ -83,6 +96,41 @@ std::vector<std::string> ScannerQueries() {
   return names;
 }
 
+// Multicasts one query for name from the scanner's address, behind everything sent before it.
+void SendMarkerQuery(const std::string& name) {
+  unsigned char query[512];
+  const int32_t n = BuildMdnsQuery(name.c_str(), 0, query, sizeof query);
+  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  ASSERT_GE(fd, 0);
+  in_addr self{};
+  inet_pton(AF_INET, "192.168.77.10", &self);
+  setsockopt(fd, IPPROTO_IP, IP_MULTICAST_IF, &self, sizeof self);
+  sockaddr_in group{};
+  group.sin_family = AF_INET;
+  group.sin_port = htons(kMdnsPort);
+  group.sin_addr.s_addr = htonl(kMdnsGroup);
+  EXPECT_EQ(sendto(fd, query, static_cast<size_t>(n), 0, reinterpret_cast<sockaddr*>(&group), sizeof group), n);
+  close(fd);
+}
+
+// The scanner's questions from the index `from` on, once the listener has logged a marker query
+// sent now: whatever was sent before the marker is then in the log, however busy the machine.
+std::vector<std::string> ScannerQueriesSince(size_t from) {
+  static int markers = 0;
+  const std::string marker = "marker" + std::to_string(getpid()) + "-" + std::to_string(++markers) + ".local";
+  SendMarkerQuery(marker);
+  std::vector<std::string> all;
+  std::vector<std::string>::iterator end;
+  const bool heard = WaitUntil([&] {
+    all = ScannerQueries();
+    end = std::find(all.begin() + static_cast<long>(std::min(from, all.size())), all.end(), marker + " 12 0001");
+    return end != all.end();
+  }, kPatienceMs, 20);
+  EXPECT_TRUE(heard) << "the listener never logged the marker " << marker << "; " << all.size()
+                     << " questions logged";
+  return std::vector<std::string>(all.begin() + static_cast<long>(std::min(from, all.size())), end);
+}
+
 TEST_F(NamesDiscoveryLab, BrowseSendsOneBurstOfTheServiceTypesPer1200Ms) {
   struct Case {
     int32_t ms;
@@ -91,9 +139,7 @@ TEST_F(NamesDiscoveryLab, BrowseSendsOneBurstOfTheServiceTypesPer1200Ms) {
   for (const Case& c : cases) {
     const size_t before = ScannerQueries().size();
     MdnsBrowse(c.ms);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const auto all = ScannerQueries();
-    const std::vector<std::string> sent(all.begin() + static_cast<long>(before), all.end());
+    const std::vector<std::string> sent = ScannerQueriesSince(before);
     ASSERT_EQ(sent.size(), c.bursts * kMdnsServiceTypeCount) << "browse of " << c.ms << " ms";
     for (size_t i = 0; i < sent.size(); ++i)
       EXPECT_EQ(sent[i], std::string(kMdnsServiceTypes[i % kMdnsServiceTypeCount]) + " 12 0001");
@@ -117,7 +163,7 @@ TEST_F(NamesDiscoveryLab, WsDiscoveryListsEachResponderOnceAndNeverItself) {
   char out[512];
   const uint64_t start = NowMs();
   const int32_t n = WsDiscoveryProbe(out, sizeof out);
-  EXPECT_GE(NowMs() - start, 900u);
+  EXPECT_GE(NowMs() - start, static_cast<uint64_t>(kWsdWindowMs));
   const auto items = Split(out);
   EXPECT_EQ(static_cast<size_t>(n), items.size()) << out;
   // The responder answers twice: listed once.
@@ -127,9 +173,14 @@ TEST_F(NamesDiscoveryLab, WsDiscoveryListsEachResponderOnceAndNeverItself) {
 }
 
 // Sends a WS-Discovery Probe for devices (with Types) to the multicast group and returns the
-// senders of the answers heard within ms.
-std::vector<std::string> TypedWsdProbeSenders(int ms) {
-  static const std::string kTypedProbe =
+// senders of the answers heard until one came from `awaited` or ms passed.
+std::vector<std::string> TypedWsdProbeSenders(const std::string& awaited, int64_t ms) {
+  // A daemon answers a message only once: each probe gets an id of its own, unique across runs
+  // against the same lab.
+  static int probes = 0;
+  char id[16];
+  std::snprintf(id, sizeof id, "%08x%04x", static_cast<unsigned>(getpid()), static_cast<unsigned>(++probes & 0xffff));
+  const std::string kTypedProbe =
       "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
       "xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\" "
       "xmlns:wsa=\"http://schemas.xmlsoap.org/ws/2004/08/addressing\" "
@@ -137,7 +188,7 @@ std::vector<std::string> TypedWsdProbeSenders(int ms) {
       "xmlns:wsdp=\"http://schemas.xmlsoap.org/ws/2006/02/devprof\"><soap:Header>"
       "<wsa:To>urn:schemas-xmlsoap-org:ws:2005:04:discovery</wsa:To>"
       "<wsa:Action>http://schemas.xmlsoap.org/ws/2005/04/discovery/Probe</wsa:Action>"
-      "<wsa:MessageID>urn:uuid:1b1b1b1b-1b1b-1b1b-1b1b-1b1b1b1b1b1b</wsa:MessageID>"
+      "<wsa:MessageID>urn:uuid:1b1b1b1b-1b1b-1b1b-1b1b-" + std::string(id) + "</wsa:MessageID>"
       "</soap:Header><soap:Body><wsd:Probe><wsd:Types>wsdp:Device</wsd:Types></wsd:Probe>"
       "</soap:Body></soap:Envelope>";
   std::vector<std::string> senders;
@@ -163,6 +214,7 @@ std::vector<std::string> TypedWsdProbeSenders(int ms) {
     char text[INET_ADDRSTRLEN] = {};
     inet_ntop(AF_INET, &from.sin_addr, text, sizeof text);
     senders.emplace_back(text);
+    if (senders.back() == awaited) break;
   }
   close(fd);
   return senders;
@@ -171,9 +223,10 @@ std::vector<std::string> TypedWsdProbeSenders(int ms) {
 // The lab's real WS-Discovery daemon (.49) answers a probe for devices, but not the program's
 // probe, which names no type: such daemons are found by their announcements only.
 TEST_F(NamesDiscoveryLab, RealWsDiscoveryDaemonIgnoresTheTypelessProbe) {
-  const auto typed = TypedWsdProbeSenders(1200);
+  const auto typed = TypedWsdProbeSenders("192.168.77.49", kPatienceMs);
   ASSERT_NE(std::count(typed.begin(), typed.end(), "192.168.77.49"), 0)
-      << "the daemon at .49 answers a typed probe";
+      << "the daemon at .49 answers a typed probe; heard " << typed.size() << " answers in "
+      << kPatienceMs << " ms";
   char out[512];
   WsDiscoveryProbe(out, sizeof out);
   const auto items = Split(out);
@@ -196,6 +249,9 @@ TEST_F(NamesDiscoveryLab, UpnpDescriptionComesOnlyFromTheAnsweringHostAndOncePer
   EXPECT_STREQ(name, "Lab Media Renderer");
   EXPECT_EQ(Record("192.168.77.45").priority, kNameUpnpFriendly);
   EXPECT_STREQ(Record("192.168.77.45").info, "LabRender 2");
+  // The server logs the fetch after answering it: wait for the line, then allow no second one.
+  EXPECT_TRUE(WaitUntil([&] { return fetches() >= before + 1; }))
+      << "no fetch of .45's description logged; " << fetches() - before << " new";
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_EQ(fetches(), before + 1);
 }
@@ -212,8 +268,10 @@ TEST_F(NamesDiscoveryLab, UpnpDescriptionWithoutAFriendlyNameIsFetchedOncePerLoc
   char name[256] = "x";
   const uint64_t start = NowMs();
   EXPECT_EQ(ProbeSsdpUpnp("192.168.77.57", name), 0);
-  EXPECT_GE(NowMs() - start, 700u) << "the whole window is used";
+  EXPECT_GE(NowMs() - start, static_cast<uint64_t>(kSsdpWindowMs)) << "the whole window is used";
   EXPECT_STREQ(name, "");
+  EXPECT_TRUE(WaitUntil([&] { return fetches("/a.xml") >= beforeA + 1 && fetches("/b.xml") >= beforeB + 1; }))
+      << "fetches logged: /a.xml " << fetches("/a.xml") - beforeA << ", /b.xml " << fetches("/b.xml") - beforeB;
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_EQ(fetches("/a.xml"), beforeA + 1);
   EXPECT_EQ(fetches("/b.xml"), beforeB + 1);
@@ -230,8 +288,8 @@ TEST_F(NamesDiscoveryLab, SsdpSearchOfAQuietHostEndsAfterItsWindow) {
   EXPECT_EQ(ProbeSsdpUpnp("192.168.77.59", name), 0);
   const uint64_t took = NowMs() - start;
   EXPECT_STREQ(name, "");
-  EXPECT_GE(took, 700u);
-  EXPECT_LT(took, 900u);
+  EXPECT_GE(took, static_cast<uint64_t>(kSsdpWindowMs));
+  EXPECT_LT(took, static_cast<uint64_t>(EndsWithinMs(kSsdpWindowMs)));
   EXPECT_EQ(ProbeSsdpUpnp("not an address", name), 0);
 }
 

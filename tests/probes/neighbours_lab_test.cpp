@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -15,6 +16,7 @@
 #include "probes/net_socket.h"
 #include "probes/neighbours.h"
 #include "tests/probes/neighbours_lab_ip.h"
+#include "tests/support/time_limits.h"
 
 namespace tarvolis {
 namespace {
@@ -28,7 +30,17 @@ constexpr const char* kSilent = "192.168.77.33";
 constexpr const char* kAbsent = "192.168.77.38";
 constexpr const char* kPrefix = "192.168.77.";
 
+using test::EndsWithinMs;
 using test::RunIp;
+using test::WaitUntil;
+
+// WakeSweep's wait for the answers after the last round, and its short pauses: 4 ms after every
+// 16th host, at most 64 ms a round.
+constexpr int64_t kSweepSettleMs = 3000;
+constexpr int64_t kSweepPausesPerRoundMs = 64;
+// A pause between ResolveMac's tries so long that an answer to the first try is never mistaken
+// for one to a retry, however busy the machine.
+constexpr int kLongRetryGapMs = 10000;
 
 void SetNeighbour(const char* ip, const char* mac, const char* nud) {
   ASSERT_EQ(RunIp({"neigh", "replace", ip, "lladdr", mac, "dev", "eth0", "nud", nud}), 0) << ip << " " << nud;
@@ -70,10 +82,10 @@ class NeighLab : public testing::Test {
     SetNeighbourSystemForTest(nullptr);  // fresh caches
   }
   void TearDown() override { DisableNeighbourApiForTest(false); }
-  static std::string Resolve(const char* ip, int* result, uint64_t* ms) {
+  static std::string Resolve(const char* ip, int* result, uint64_t* ms, int gapMs = 300) {
     char out[32] = "junk";
     const uint64_t start = EngineNowMs();
-    *result = ResolveMac(ip, out, 2, 300);
+    *result = ResolveMac(ip, out, 2, gapMs);
     *ms = EngineNowMs() - start;
     return out;
   }
@@ -86,16 +98,16 @@ TEST_F(NeighLab, ResolvesLiveHostAndGivesUpOnAbsentOne) {
     RefreshArpCache(1);
     int r = 0;
     uint64_t ms = 0;
-    EXPECT_EQ(Resolve(kOpen, &r, &ms), kOpenMac) << "api " << api;
+    EXPECT_EQ(Resolve(kOpen, &r, &ms, kLongRetryGapMs), kOpenMac) << "api " << api;
     EXPECT_EQ(r, 1);
-    EXPECT_LT(ms, 300u) << "a live host answers the first query";
+    EXPECT_LT(ms, static_cast<uint64_t>(kLongRetryGapMs)) << "a live host answers the first query";
 
     ForgetNeighbour(kAbsent);
     EXPECT_EQ(Resolve(kAbsent, &r, &ms), "") << "api " << api;
     EXPECT_EQ(r, 0);
     // Two queries of 300 ms and one 300 ms pause, plus the packet sockets' set-up.
     EXPECT_GE(ms, 850u);
-    EXPECT_LT(ms, 1500u);
+    EXPECT_LT(ms, static_cast<uint64_t>(EndsWithinMs(2 * kResolveArpWaitMs + 300)));
   }
 }
 
@@ -108,7 +120,8 @@ TEST_F(NeighLab, StaleEntryIsStimulatedBeforeAsking) {
   EXPECT_EQ(Resolve(kStale, &r, &ms), kStaleMac);
   EXPECT_EQ(r, 1);
   EXPECT_GE(ms, 600u) << "the stimulation's pause comes first";
-  EXPECT_GT(FileSize(DeviceFile("nbstale", "count-9")), before) << "the stimulation reached the host";
+  EXPECT_TRUE(WaitUntil([&] { return FileSize(DeviceFile("nbstale", "count-9")) > before; }))
+      << "the stimulation never reached the host: count-9 stayed at " << before << " bytes";
   ForgetNeighbour(kStale);
 }
 
@@ -164,12 +177,13 @@ TEST_F(NeighLab, EnumerationListsOnlyDevicesOfTheLocalSubnet) {
 TEST_F(NeighLab, TcpConnectStateTellsOpenRefusedAndSilent) {
   EXPECT_EQ(TcpConnectState(kOpen, 7030, 700), 1);
   EXPECT_EQ(TcpConnectState(kOpen, 7031, 700), 2);
+  constexpr int kLimitMs = 250;
   for (const char* ip : {kSilent, kAbsent}) {
     const uint64_t start = EngineNowMs();
-    EXPECT_EQ(TcpConnectState(ip, 7030, 250), 0) << ip;
+    EXPECT_EQ(TcpConnectState(ip, 7030, kLimitMs), 0) << ip;
     const uint64_t ms = EngineNowMs() - start;
     EXPECT_GE(ms, 240u) << ip;
-    EXPECT_LT(ms, 400u) << ip;
+    EXPECT_LT(ms, static_cast<uint64_t>(EndsWithinMs(kLimitMs))) << ip;
   }
 }
 
@@ -188,12 +202,20 @@ TEST_F(NeighLab, WakeSweepSendsThreeDatagramsPerHostAndRound) {
     const uint64_t start = EngineNowMs();
     const int rows = WakeSweep(kPrefix, c.first, c.last, c.rounds, c.gap);
     const uint64_t ms = EngineNowMs() - start;
-    const Counts after = CountAt("nbcount");
+    // The host's counter files may lag behind the datagrams on a busy machine: wait for them.
+    Counts after{};
+    WaitUntil([&] {
+      after = CountAt("nbcount");
+      return after.discard - before.discard >= c.perPort && after.mdns - before.mdns >= c.perPort &&
+             after.ssdp - before.ssdp >= c.perPort;
+    });
     EXPECT_EQ(after.discard - before.discard, c.perPort) << c.what;
     EXPECT_EQ(after.mdns - before.mdns, c.perPort) << c.what;
     EXPECT_EQ(after.ssdp - before.ssdp, c.perPort) << c.what;
+    const int64_t rounds = std::max(c.rounds, 1);
+    const int64_t limitMs = kSweepSettleMs + (rounds - 1) * c.gap + rounds * kSweepPausesPerRoundMs;
     EXPECT_GE(ms, 3000u) << c.what;
-    EXPECT_LT(ms, 4500u) << c.what;
+    EXPECT_LT(ms, static_cast<uint64_t>(EndsWithinMs(limitMs))) << c.what;
     if (c.perPort > 0) {
       EXPECT_GE(rows, 1) << c.what;
     }

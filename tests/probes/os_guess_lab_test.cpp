@@ -7,6 +7,7 @@
 #include "probes/engine_core.h"
 #include "probes/net_socket.h"
 #include "probes/os_guess.h"
+#include "tests/support/time_limits.h"
 
 namespace tarvolis {
 namespace {
@@ -16,6 +17,24 @@ constexpr const char* kRefusing = "192.168.77.22";
 constexpr const char* kDropping = "192.168.77.23";
 constexpr const char* kWindows = "192.168.77.93";
 constexpr const char* kNas = "192.168.77.94";
+
+// The guess of a silent host waits out every port test and the echo: eleven of 120 ms, two of
+// 200 ms and 600 ms.
+constexpr int64_t kSilentGuessLimitMs = 11 * 120 + 2 * 200 + 600;
+
+using test::EndsWithinMs;
+
+// The real port tests and echo, with the cascade counted on its way to the real one.
+int cascades = 0;
+int CountedResolve(const char* ip, char* out, int32_t size) {
+  ++cascades;
+  return DefaultOsGuessNet().resolveHostName(ip, out, size);
+}
+OsGuessNet CountingNet() {
+  OsGuessNet net = DefaultOsGuessNet();
+  net.resolveHostName = &CountedResolve;
+  return net;
+}
 
 class SvcOsLab : public ::testing::Test {
  protected:
@@ -42,18 +61,28 @@ TEST_F(SvcOsLab, GuessOsForIpOfWindowsLinuxAndSilentHosts) {
   const uint64_t start = EngineNowMs();
   ASSERT_EQ(GuessOs(kDropping, nullptr, out, sizeof out), 1);
   EXPECT_STREQ(out, "Linux o Android");
-  EXPECT_LT(EngineNowMs() - start, 2600u);
+  EXPECT_LT(EngineNowMs() - start, static_cast<uint64_t>(EndsWithinMs(kSilentGuessLimitMs)));
 }
 
 TEST_F(SvcOsLab, StoredNameSkipsTheCascade) {
   uint32_t addr = 0;
   ASSERT_TRUE(ParseIpv4(kSsh, &addr));
-  StoreHostName(addr, "kitchen-android", kNameMdnsA);
+  const OsGuessNet net = CountingNet();
   char out[64];
+  // Without a stored name the cascade gives one.
+  cascades = 0;
+  ASSERT_EQ(GuessOsForIpWith(net, kSsh, out, sizeof out), 1);
+  EXPECT_EQ(cascades, 1);
+
+  ResetEngineTablesForTest();
+  StoreHostName(addr, "kitchen-android", kNameMdnsA);
+  cascades = 0;
   const uint64_t start = EngineNowMs();
-  ASSERT_EQ(GuessOsForIp(kSsh, out, sizeof out), 1);
+  ASSERT_EQ(GuessOsForIpWith(net, kSsh, out, sizeof out), 1);
   EXPECT_STREQ(out, "Android");
-  EXPECT_LT(EngineNowMs() - start, 2000u);  // the port tests and the echo only
+  EXPECT_EQ(cascades, 0) << "the stored name is used as it is";
+  // The port tests and the echo only.
+  EXPECT_LT(EngineNowMs() - start, static_cast<uint64_t>(EndsWithinMs(kSilentGuessLimitMs)));
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "probes/multicast_discovery.h"
 #include "probes/net_socket.h"
 #include "tests/support/lab_guard.h"
+#include "tests/support/time_limits.h"
 
 namespace tarvolis {
 namespace {
@@ -40,20 +41,22 @@ std::map<std::string, std::string> Observed(int* records = nullptr) {
   return seen;
 }
 
-// Waits at most ms until every address of want is recorded with a hardware address.
-bool WaitForResolved(std::initializer_list<const char*> want, int ms) {
-  const auto until = Clock::now() + std::chrono::milliseconds(ms);
-  for (;;) {
+// Waits until every address of want is recorded with a hardware address; false with what was
+// missing added to the failure when the patience ran out.
+testing::AssertionResult WaitForResolved(std::initializer_list<const char*> want) {
+  std::string missing;
+  const bool all = test::WaitUntil([&] {
     const auto seen = Observed();
-    bool all = true;
+    missing.clear();
     for (const char* ip : want) {
       const auto it = seen.find(ip);
-      all = all && it != seen.end() && !it->second.empty();
+      if (it == seen.end() || it->second.empty()) missing += std::string(" ") + ip;
     }
-    if (all) return true;
-    if (Clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+    return missing.empty();
+  }, test::kPatienceMs, 50);
+  if (all) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "not recorded with a hardware address within "
+                                     << test::kPatienceMs << " ms:" << missing;
 }
 
 // True when a UDP socket without SO_REUSEADDR can bind port: no socket holds it any more.
@@ -80,7 +83,7 @@ TEST_F(ListenPassiveLab, RecordsTheAnnouncersOfTheThreeGroupsOnceWithTheirHardwa
   EXPECT_EQ(PassiveListenerStart(), 1);
   // The avahi hosts answer the browse's questions on the mDNS group.
   MdnsBrowse(0);
-  ASSERT_TRUE(WaitForResolved({"192.168.77.13", "192.168.77.14", "192.168.77.41"}, 8000));
+  ASSERT_TRUE(WaitForResolved({"192.168.77.13", "192.168.77.14", "192.168.77.41"}));
   // Another round of announcements changes nothing for hosts already recorded.
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   int records = 0;
@@ -125,8 +128,7 @@ TEST_F(ListenPassiveLab, ForgedSendersFromOutsideTheSubnetAreNeitherRecordedNorP
     _exit(127);
   }
   ASSERT_GT(tcpdump, 0);
-  for (int i = 0; i < 50 && LineCount(capture + ".err") == 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  test::WaitUntil([&] { return LineCount(capture + ".err") > 0; }, test::kPatienceMs, 50);
   ASSERT_GT(LineCount(capture + ".err"), 0) << "tcpdump did not start at the gateway";
 
   ASSERT_EQ(PassiveListenerStart(), 1);
@@ -139,7 +141,7 @@ TEST_F(ListenPassiveLab, ForgedSendersFromOutsideTheSubnetAreNeitherRecordedNorP
   ASSERT_EQ(std::system(forge.c_str()), 0);
   // The real multicast-only host is still heard afterwards, and a MAC lookup would have gone out
   // for a forged record well within this wait.
-  EXPECT_TRUE(WaitForResolved({"192.168.77.13"}, 5000));
+  EXPECT_TRUE(WaitForResolved({"192.168.77.13"}));
   std::this_thread::sleep_for(std::chrono::milliseconds(3000));
   const auto seen = Observed();
   for (const char* forged : {"203.0.113.7", "198.51.100.9", "192.168.78.5", "192.168.77.255"})
@@ -165,11 +167,10 @@ TEST_F(ListenPassiveLab, ForgedSendersFromOutsideTheSubnetAreNeitherRecordedNorP
 
 TEST_F(ListenPassiveLab, StopClosesTheGroupsWithinItsBoundAndAStartListensAgain) {
   ASSERT_EQ(PassiveListenerStart(), 1);
-  ASSERT_TRUE(WaitForResolved({"192.168.77.13"}, 5000));
+  ASSERT_TRUE(WaitForResolved({"192.168.77.13"}));
   const auto before = Clock::now();
   PassiveListenerStop();
-  const auto took = Clock::now() - before;
-  EXPECT_LT(took, std::chrono::milliseconds(kPassiveStopWaitMs));
+  EXPECT_LT(test::MsSince(before), test::EndsWithinMs(kPassiveStopWaitMs));
   for (int port : {5353, 1900, 3702}) EXPECT_TRUE(PortFree(port)) << port;
 
   // Stopped means nothing is recorded any more.
@@ -178,7 +179,7 @@ TEST_F(ListenPassiveLab, StopClosesTheGroupsWithinItsBoundAndAStartListensAgain)
   EXPECT_EQ(ObservedIpCount(), 0);
 
   ASSERT_EQ(PassiveListenerStart(), 1);
-  EXPECT_TRUE(WaitForResolved({"192.168.77.13", "192.168.77.14"}, 5000));
+  EXPECT_TRUE(WaitForResolved({"192.168.77.13", "192.168.77.14"}));
 }
 
 }  // namespace

@@ -5,14 +5,15 @@
 
 #include <chrono>
 #include <cstring>
-#include <functional>
 #include <future>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "probes/engine_core.h"
 #include "probes/port_scan.h"
+#include "tests/support/time_limits.h"
 
 namespace tarvolis {
 namespace {
@@ -23,23 +24,15 @@ constexpr const char* kDropHost = "192.168.77.62";
 constexpr const char* kNone = "Nessuna porta standard aperta";
 
 using Clock = std::chrono::steady_clock;
+using test::EndsWithinMs;
+using test::kPatienceMs;
+using test::MsSince;
 
-int64_t MsSince(Clock::time_point start) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-}
+// The longest a full scan can take: every port of a silent host waited out, 64 at a time.
+constexpr int64_t kFullScanLimitMs = int64_t{kLastPort} * kFullScanConnectMs / kFullScanWorkers;
 
-// Polls cond every 10 ms for at most ms; true once it holds.
-bool WaitFor(const std::function<bool()>& cond, int ms) {
-  const auto end = Clock::now() + std::chrono::milliseconds(ms);
-  while (!cond()) {
-    if (Clock::now() >= end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
-
-bool WaitScanEnd(int ms) {
-  return WaitFor([] { return PortScanRunning() == 0; }, ms);
+bool WaitScanEnd(int64_t ms = kPatienceMs) {
+  return test::WaitUntil([] { return PortScanRunning() == 0; }, ms, 10);
 }
 
 std::string OpenList(int32_t size, int* count) {
@@ -111,8 +104,9 @@ TEST(PortsFixedLists, SilentHostTakesAtMostTheListTimeAndFindsNothing) {
   EXPECT_EQ(ScanPortList(kDropHost, out, sizeof out, 2), 0);
   const int64_t ms = MsSince(start);
   EXPECT_STREQ(out, kNone);
-  EXPECT_GE(ms, 33 * 120 - 50);
-  EXPECT_LE(ms, 33 * 120 + 1000);
+  const int64_t listMs = static_cast<int64_t>(std::size(ExtraPorts)) * kFixedListConnectMs;
+  EXPECT_GE(ms, listMs - 50);
+  EXPECT_LE(ms, EndsWithinMs(listMs));
 }
 
 TEST(PortsFixedLists, ConcurrentScansAgree) {
@@ -133,7 +127,7 @@ TEST(PortsFixedLists, ConcurrentScansAgree) {
 // ---- Full scan -----------------------------------------------------------------------------
 
 TEST(PortsFullScan, RefusesBadAddressesWithoutStarting) {
-  ASSERT_TRUE(WaitScanEnd(1000));
+  ASSERT_TRUE(WaitScanEnd());
   for (const char* ip : {"", "255.255.255.255", "192.168.77", "192.168.77.256", "host.lab",
                          " 192.168.77.60"}) {
     EXPECT_EQ(PortScanStart(ip), 0) << "'" << ip << "'";
@@ -142,8 +136,8 @@ TEST(PortsFullScan, RefusesBadAddressesWithoutStarting) {
   EXPECT_EQ(PortScanStart(nullptr), 0);
 }
 
-TEST(PortsFullScan, FindsTheOpenPortsOfAHostQuickly) {
-  ASSERT_TRUE(WaitScanEnd(1000));
+TEST(PortsFullScan, FindsTheOpenPortsOfAHostWithOrderedProgress) {
+  ASSERT_TRUE(WaitScanEnd());
   // Idle before this scan, whether or not one ran earlier and ended normally.
   if (PortScanAborted() == 0) {
     EXPECT_EQ(PortScanProgress(), 1000);
@@ -158,16 +152,15 @@ TEST(PortsFullScan, FindsTheOpenPortsOfAHostQuickly) {
 
   int last = 0;
   bool ordered = true;
-  while (PortScanRunning()) {
+  while (PortScanRunning() && MsSince(start) < EndsWithinMs(kFullScanLimitMs)) {
     const int p = PortScanProgress();
     if (p < last || p < 0 || p > 1000) ordered = false;
     last = p;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  const int64_t ms = MsSince(start);
+  // How fast it goes is labbench_port_scan's figure; here it only has to end within its limit.
+  ASSERT_EQ(PortScanRunning(), 0) << "the scan still runs after " << MsSince(start) << " ms";
   EXPECT_TRUE(ordered) << "progress went back or out of range";
-  // Closed ports refuse at once: well under a second per thousand ports.
-  EXPECT_LT(ms, 20000) << "full scan took " << ms << " ms";
 
   EXPECT_EQ(PortScanAborted(), 0);
   EXPECT_EQ(PortScanProgress(), 1000);
@@ -185,10 +178,11 @@ TEST(PortsFullScan, FindsTheOpenPortsOfAHostQuickly) {
 }
 
 TEST(PortsFullScan, StopEndsTheScanAbortedAtTheShareReached) {
-  ASSERT_TRUE(WaitScanEnd(1000));
+  ASSERT_TRUE(WaitScanEnd());
   ASSERT_EQ(PortScanStart(kDropHost), 1);
   EXPECT_EQ(PortScanProgress(), 0) << "nothing tested yet on a host that never answers";
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  EXPECT_TRUE(test::WaitUntil([] { return PortScanProgress() > 0; }))
+      << "no progress on the silent host; running " << PortScanRunning();
   const int during = PortScanProgress();
   EXPECT_GT(during, 0);
   EXPECT_LT(during, 50);
@@ -197,8 +191,8 @@ TEST(PortsFullScan, StopEndsTheScanAbortedAtTheShareReached) {
 
   PortScanStop();
   const auto stopped = Clock::now();
-  ASSERT_TRUE(WaitScanEnd(2000));
-  EXPECT_LT(MsSince(stopped), 500) << "workers finish only their current port";
+  ASSERT_TRUE(WaitScanEnd());
+  EXPECT_LT(MsSince(stopped), EndsWithinMs(kFullScanConnectMs)) << "workers finish only their current port";
   EXPECT_EQ(PortScanAborted(), 1);
   const int share = PortScanProgress();
   EXPECT_GE(share, during);
@@ -212,7 +206,7 @@ TEST(PortsFullScan, StopEndsTheScanAbortedAtTheShareReached) {
   // The next scan starts clean.
   ASSERT_EQ(PortScanStart(kNoneHost), 1);
   EXPECT_EQ(PortScanAborted(), 0);
-  ASSERT_TRUE(WaitScanEnd(30000));
+  ASSERT_TRUE(WaitScanEnd());
   EXPECT_EQ(PortScanAborted(), 0);
   EXPECT_EQ(PortScanProgress(), 1000);
   int count = -1;
@@ -221,31 +215,33 @@ TEST(PortsFullScan, StopEndsTheScanAbortedAtTheShareReached) {
 }
 
 TEST(PortsFullScan, EngineShutdownStopsARunningScan) {
-  ASSERT_TRUE(WaitScanEnd(1000));
+  ASSERT_TRUE(WaitScanEnd());
   ASSERT_EQ(PortScanStart(kDropHost), 1);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   const auto start = Clock::now();
   ProbeEngineShutdown();
-  EXPECT_LT(MsSince(start), 1000);
+  // The workers finish the port each is testing, and the shutdown returns when they have.
+  EXPECT_LT(MsSince(start), EndsWithinMs(kFullScanConnectMs));
   EXPECT_EQ(PortScanRunning(), 0) << "shutdown returns once the coordinator ended";
   EXPECT_EQ(PortScanAborted(), 1);
 }
 
 TEST(PortsFullScan, NoWorkerStartedIsNotAFinishedScan) {
-  ASSERT_TRUE(WaitScanEnd(1000));
+  ASSERT_TRUE(WaitScanEnd());
   SetPortScanWorkerLimitForTest(0);
   ASSERT_EQ(PortScanStart(kOpenHost), 1);
-  const bool ended = WaitScanEnd(2000);
+  const bool ended = WaitScanEnd();
   SetPortScanWorkerLimitForTest(kFullScanWorkers);
   ASSERT_TRUE(ended);
   EXPECT_EQ(PortScanAborted(), 1);
   EXPECT_EQ(PortScanProgress(), 0);
   EXPECT_EQ(PortScanOpenCount(), 0);
 
-  // A single worker still covers every port.
+  // A single worker still covers every port: 65535 connects one after another, which a busy
+  // machine may make slow.
   SetPortScanWorkerLimitForTest(1);
   ASSERT_EQ(PortScanStart(kOpenHost), 1);
-  const bool done = WaitScanEnd(60000);
+  const bool done = WaitScanEnd(3 * kPatienceMs);
   SetPortScanWorkerLimitForTest(kFullScanWorkers);
   ASSERT_TRUE(done);
   EXPECT_EQ(PortScanAborted(), 0);

@@ -14,6 +14,7 @@
 #include "probes/net_socket.h"
 #include "probes/service_probes.h"
 #include "tests/support/lab_guard.h"
+#include "tests/support/time_limits.h"
 
 namespace tarvolis {
 namespace {
@@ -25,6 +26,24 @@ constexpr const char* kTrickle = "192.168.77.24";
 constexpr const char* kTuya = "192.168.77.90";
 constexpr const char* kQuiet = "192.168.77.91";
 constexpr const char* kWeb = "192.168.77.92";
+
+using test::EndsWithinMs;
+
+// The probes' own limits: connect, first wait and reply wait of the SSH, Tuya and 8081 probes,
+// the longest single web request of the model and server probes and of the diagnostics, and the
+// echo's wait.
+constexpr int64_t kSshConnectMs = 300, kSshLimitMs = 300 + 500;
+constexpr int64_t kTuyaConnectMs = 350, kTuyaLimitMs = 350 + 180 + 600;
+constexpr int64_t kBannerConnectMs = 400;
+constexpr int64_t kWebRequestMs = 2 * 700, kDiagnosticsRequestMs = 2 * 600;
+constexpr int64_t kPingMs = 1200;
+// A probe limit so long that a probe ending well before it shows that no request waited it out.
+constexpr int kLongProbeMs = 20000;
+
+// Below this a call ended at once rather than at its limit limitMs: a limit waited out measures
+// limitMs or more, and a clock tick of margin keeps it from passing.
+constexpr uint64_t AtOnce(int64_t limitMs) { return static_cast<uint64_t>(limitMs - 20); }
+constexpr uint64_t Within(int64_t limitMs) { return static_cast<uint64_t>(EndsWithinMs(limitMs)); }
 
 // Elapsed milliseconds of one call.
 class Timer {
@@ -58,7 +77,7 @@ TEST_F(SvcLab, SshBannerLineOrTheNoBannerText) {
   Timer quiet;
   ASSERT_EQ(GrabSshBanner(kQuiet, out, sizeof out), 1);
   EXPECT_STREQ(out, "Porta 22 Aperta (Nessun banner)");
-  EXPECT_LT(quiet.Ms(), 900u);
+  EXPECT_LT(quiet.Ms(), Within(kSshLimitMs));
 }
 
 TEST_F(SvcLab, TuyaVerdicts) {
@@ -70,7 +89,7 @@ TEST_F(SvcLab, TuyaVerdicts) {
   ASSERT_EQ(ProbeTuya(kQuiet, out, sizeof out), 1);
   EXPECT_STREQ(out, "Servizio TCP 6668 attivo (nessuna risposta 'Heartbeat')");
   EXPECT_GE(t.Ms(), 700u);   // waited for a greeting and for the heartbeat's answer
-  EXPECT_LT(t.Ms(), 1300u);
+  EXPECT_LT(t.Ms(), Within(kTuyaLimitMs));
 }
 
 TEST_F(SvcLab, Banner8081TextAndHexDump) {
@@ -88,12 +107,12 @@ TEST_F(SvcLab, NoConnectionFailsWithinTheConnectLimit) {
   struct Case {
     const char* what;
     int (*probe)(const char*, char*, int32_t);
-    const char* out;  // what out holds afterwards
-    uint64_t maxMs;   // the connect wait and a margin
+    const char* out;    // what out holds afterwards
+    int64_t connectMs;  // the connect wait
   } const cases[] = {
-      {"ssh", &GrabSshBanner, "untouched", 450},
-      {"tuya", &ProbeTuya, "", 500},
-      {"8081", &GrabBanner8081, "", 550},
+      {"ssh", &GrabSshBanner, "untouched", kSshConnectMs},
+      {"tuya", &ProbeTuya, "", kTuyaConnectMs},
+      {"8081", &GrabBanner8081, "", kBannerConnectMs},
   };
   for (const Case& c : cases) {
     for (const char* ip : {kRefusing, kDropping}) {
@@ -101,7 +120,12 @@ TEST_F(SvcLab, NoConnectionFailsWithinTheConnectLimit) {
       Timer t;
       EXPECT_EQ(c.probe(ip, out, sizeof out), 0) << c.what << " " << ip;
       EXPECT_STREQ(out, c.out) << c.what << " " << ip;
-      EXPECT_LT(t.Ms(), c.maxMs) << c.what << " " << ip;
+      // A reset ends the connect at once; silence ends it at its wait.
+      if (ip == kRefusing) {
+        EXPECT_LT(t.Ms(), AtOnce(c.connectMs)) << c.what << " " << ip;
+      } else {
+        EXPECT_LT(t.Ms(), Within(c.connectMs)) << c.what << " " << ip;
+      }
     }
   }
 }
@@ -155,28 +179,33 @@ TEST_F(SvcLab, HttpProbesOfSilentRefusingAndCachedHosts) {
 
 TEST_F(SvcLab, TricklingWebServerCannotHoldTheProbesPastTheirLimits) {
   char out[256];
+  // Each request ends at its own limit, long before the probe's would.
   Timer server;
-  EXPECT_EQ(ProbeHttpServer(kTrickle, out, sizeof out, 5000), 0);
-  EXPECT_LT(server.Ms(), 2500u);
+  EXPECT_EQ(ProbeHttpServer(kTrickle, out, sizeof out, kLongProbeMs), 0);
+  EXPECT_LT(server.Ms(), AtOnce(kLongProbeMs));
 
+  // The probe's limit, and the one request under way when it passed.
+  constexpr int kModelMs = 2000;
   Timer model;
-  EXPECT_EQ(ProbeHttpModel(kTrickle, out, sizeof out, 2000), 0);
-  EXPECT_LT(model.Ms(), 4500u);
+  EXPECT_EQ(ProbeHttpModel(kTrickle, out, sizeof out, kModelMs), 0);
+  EXPECT_LT(model.Ms(), Within(kModelMs + kWebRequestMs));
 
+  constexpr int kDiagnosticsMs = 1000;
   char diag[4096];
   Timer diagnostics;
-  EXPECT_EQ(ModelDiagnostics(kTrickle, diag, sizeof diag, 1000), 0);
-  EXPECT_LT(diagnostics.Ms(), 3000u);
+  EXPECT_EQ(ModelDiagnostics(kTrickle, diag, sizeof diag, kDiagnosticsMs), 0);
+  EXPECT_LT(diagnostics.Ms(), Within(kDiagnosticsMs + kDiagnosticsRequestMs));
 }
 
 TEST_F(SvcLab, IcmpPingOfLiveAndDroppingHosts) {
+  // A measured round trip, not a clock reading: how short it is is no verdict of this test.
   const int rtt = IcmpPing(kSsh);
   EXPECT_GE(rtt, 0);
-  EXPECT_LT(rtt, 200);
+  EXPECT_LT(rtt, EndsWithinMs(kPingMs));
   Timer t;
   EXPECT_EQ(IcmpPing(kDropping), -1);
   EXPECT_GE(t.Ms(), 1150u);
-  EXPECT_LT(t.Ms(), 1500u);
+  EXPECT_LT(t.Ms(), Within(kPingMs));
   EXPECT_EQ(IcmpPing("192.168.77"), -1);
   EXPECT_EQ(IcmpPing(nullptr), -1);
 }

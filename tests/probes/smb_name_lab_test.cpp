@@ -8,6 +8,7 @@
 #include <string>
 
 #include "probes/smb_name.h"
+#include "tests/support/time_limits.h"
 
 namespace tarvolis {
 namespace {
@@ -18,6 +19,11 @@ constexpr const char* kRefusing = "192.168.77.28";
 constexpr const char* kDropping = "192.168.77.27";
 // The damaged peer's kinds of reply, one per connection in turn.
 constexpr int kDamageKinds = 7;
+// The longest a probe may take: the connect wait and the two whole-reply limits.
+constexpr int64_t kProbeLimitMs = kSmbWaitMs + 2 * kSmbReplyLimitMs;
+
+using test::EndsWithinMs;
+using test::MsSince;
 
 struct Probe {
   int rc;
@@ -30,9 +36,7 @@ Probe ProbeSmb(const char* ip, int32_t size = 128) {
   std::fill(out, out + sizeof out, 'x');
   const auto start = std::chrono::steady_clock::now();
   const int rc = SmbNtlmHostName(ip, out, size);
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                      std::chrono::steady_clock::now() - start)
-                      .count();
+  const int64_t ms = MsSince(start);
   EXPECT_EQ(out[size], 'x') << "wrote past the buffer for " << ip;
   return {rc, out, ms};
 }
@@ -41,7 +45,7 @@ TEST(SmbLab, FileServerGivesItsNetbiosName) {
   const Probe p = ProbeSmb(kFiler);
   EXPECT_EQ(p.rc, 1);
   EXPECT_EQ(p.name, "LABFILER");
-  EXPECT_LT(p.ms, 1000);
+  EXPECT_LT(p.ms, EndsWithinMs(kProbeLimitMs));
   // A small buffer gets the name cut, still terminated.
   const Probe cut = ProbeSmb(kFiler, 5);
   EXPECT_EQ(cut.rc, 1);
@@ -52,13 +56,15 @@ TEST(SmbLab, HostsWithoutFileSharingGiveNothingWithinTheConnectLimit) {
   const Probe refused = ProbeSmb(kRefusing);
   EXPECT_EQ(refused.rc, 0);
   EXPECT_EQ(refused.name, "");
-  EXPECT_LT(refused.ms, 300);
+  // A reset ends the connect at once, before the connect wait would (a wait for it measures
+  // kSmbWaitMs or more; a clock tick of margin).
+  EXPECT_LT(refused.ms, kSmbWaitMs - 20);
 
   const Probe dropped = ProbeSmb(kDropping);
   EXPECT_EQ(dropped.rc, 0);
   EXPECT_EQ(dropped.name, "");
   EXPECT_GE(dropped.ms, kSmbWaitMs - 50);
-  EXPECT_LT(dropped.ms, kSmbWaitMs + 300);
+  EXPECT_LT(dropped.ms, EndsWithinMs(kSmbWaitMs));
 }
 
 TEST(SmbLab, DamagedRepliesGiveNothingCleanlyAndInTime) {
@@ -68,7 +74,7 @@ TEST(SmbLab, DamagedRepliesGiveNothingCleanlyAndInTime) {
     const Probe p = ProbeSmb(kDamaged);
     EXPECT_EQ(p.rc, 0) << "probe " << i;
     EXPECT_EQ(p.name, "") << "probe " << i;
-    EXPECT_LT(p.ms, kSmbWaitMs + 2 * kSmbReplyLimitMs + 200) << "probe " << i;
+    EXPECT_LT(p.ms, EndsWithinMs(kProbeLimitMs)) << "probe " << i;
   }
   // The server still answers after the damaged peer's turn.
   EXPECT_EQ(ProbeSmb(kFiler).name, "LABFILER");
