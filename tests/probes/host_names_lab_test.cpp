@@ -129,29 +129,10 @@ std::map<std::string, int> ReverseQueriesByPort(const std::string& reverseName) 
   return byPort;
 }
 
-// Multicasts one query for name from the scanner's address, behind everything sent before it.
-void SendMarkerQuery(const std::string& name) {
-  unsigned char query[512];
-  const int32_t n = BuildMdnsQuery(name.c_str(), 0, query, sizeof query);
-  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-  ASSERT_GE(fd, 0);
-  in_addr self{};
-  inet_pton(AF_INET, "192.168.77.10", &self);
-  setsockopt(fd, IPPROTO_IP, IP_MULTICAST_IF, &self, sizeof self);
-  sockaddr_in group{};
-  group.sin_family = AF_INET;
-  group.sin_port = htons(kMdnsPort);
-  group.sin_addr.s_addr = htonl(kMdnsGroup);
-  EXPECT_EQ(sendto(fd, query, static_cast<size_t>(n), 0, reinterpret_cast<sockaddr*>(&group), sizeof group), n);
-  close(fd);
-}
-
 // Returns once the lab's mDNS listener has logged a query sent now: every query the scanner sent
 // before it is then in the log, however busy the machine.
 void AwaitQueriesLogged() {
-  static int markers = 0;
-  const std::string marker = "marker" + std::to_string(getpid()) + "-" + std::to_string(++markers) + ".local";
-  SendMarkerQuery(marker);
+  const std::string marker = test::SendMarkerQuery();
   const std::string line = "Q " + marker + " 12 0001 from 192.168.77.10 ";
   EXPECT_TRUE(WaitUntil([&] { return test::LabDeviceLog("mdnslog53", "python3.log").find(line) != std::string::npos; },
                         kPatienceMs, 20))

@@ -2,6 +2,10 @@
 #pragma once
 
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
@@ -11,6 +15,7 @@
 #include <string>
 
 #include "probes/engine_core.h"
+#include "probes/multicast_discovery.h"
 
 namespace tarvolis::test {
 
@@ -35,6 +40,29 @@ inline std::string LabDeviceLog(const std::string& device, const std::string& fi
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// Multicasts one query for a name of its own from the lab scanner's address, behind everything
+// sent before it, and returns that name: once the lab's mDNS listener has logged it, every query
+// sent before it is in the log too, however busy the machine.
+inline std::string SendMarkerQuery() {
+  static int markers = 0;
+  const std::string name = "marker" + std::to_string(getpid()) + "-" + std::to_string(++markers) + ".local";
+  unsigned char query[512];
+  const int32_t n = BuildMdnsQuery(name.c_str(), 0, query, sizeof query);
+  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  EXPECT_GE(fd, 0) << "no socket for the marker query";
+  if (fd < 0) return name;
+  in_addr self{};
+  inet_pton(AF_INET, "192.168.77.10", &self);
+  setsockopt(fd, IPPROTO_IP, IP_MULTICAST_IF, &self, sizeof self);
+  sockaddr_in group{};
+  group.sin_family = AF_INET;
+  group.sin_port = htons(kMdnsPort);
+  group.sin_addr.s_addr = htonl(kMdnsGroup);
+  EXPECT_EQ(sendto(fd, query, static_cast<size_t>(n), 0, reinterpret_cast<sockaddr*>(&group), sizeof group), n);
+  close(fd);
+  return name;
 }
 
 }  // namespace tarvolis::test

@@ -96,29 +96,10 @@ std::vector<std::string> ScannerQueries() {
   return names;
 }
 
-// Multicasts one query for name from the scanner's address, behind everything sent before it.
-void SendMarkerQuery(const std::string& name) {
-  unsigned char query[512];
-  const int32_t n = BuildMdnsQuery(name.c_str(), 0, query, sizeof query);
-  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-  ASSERT_GE(fd, 0);
-  in_addr self{};
-  inet_pton(AF_INET, "192.168.77.10", &self);
-  setsockopt(fd, IPPROTO_IP, IP_MULTICAST_IF, &self, sizeof self);
-  sockaddr_in group{};
-  group.sin_family = AF_INET;
-  group.sin_port = htons(kMdnsPort);
-  group.sin_addr.s_addr = htonl(kMdnsGroup);
-  EXPECT_EQ(sendto(fd, query, static_cast<size_t>(n), 0, reinterpret_cast<sockaddr*>(&group), sizeof group), n);
-  close(fd);
-}
-
 // The scanner's questions from the index `from` on, once the listener has logged a marker query
 // sent now: whatever was sent before the marker is then in the log, however busy the machine.
 std::vector<std::string> ScannerQueriesSince(size_t from) {
-  static int markers = 0;
-  const std::string marker = "marker" + std::to_string(getpid()) + "-" + std::to_string(++markers) + ".local";
-  SendMarkerQuery(marker);
+  const std::string marker = test::SendMarkerQuery();
   std::vector<std::string> all;
   std::vector<std::string>::iterator end;
   const bool heard = WaitUntil([&] {
