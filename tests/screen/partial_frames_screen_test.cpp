@@ -170,10 +170,13 @@ TEST(PartialFrames, EveryFrameDrawnInPartEqualsItDrawnWhole) {
                 scene.name, seen.checked, seen.differing, rounds, static_cast<long long>(MsSince(start)));
     const std::string out = program.Output();
     EXPECT_EQ(seen.differing, 0u) << out;
-    EXPECT_GE(seen.checked, kFramesNeeded)
-        << "waited " << MsSince(start) << " ms (" << rounds << " rounds of the scene) for " << kFramesNeeded
-        << " frames drawn in part to be checked; the program reported " << seen.checked << "\n"
-        << out;
+    // A frame that differed ends the scene early: the count is then no news.
+    if (seen.differing == 0) {
+      EXPECT_GE(seen.checked, kFramesNeeded)
+          << "waited " << MsSince(start) << " ms (" << rounds << " rounds of the scene) for " << kFramesNeeded
+          << " frames drawn in part to be checked; the program reported " << seen.checked << "\n"
+          << out;
+    }
     program.RequestClose();
     EXPECT_EQ(program.WaitForExit(kCloseWithinMs), 0);
   }
