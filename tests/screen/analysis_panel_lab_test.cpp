@@ -27,8 +27,6 @@ namespace tarvolis::test {
 namespace {
 
 constexpr char kHost[] = "192.168.77.66";
-// The full scan tries every TCP port of the host.
-constexpr int64_t kFullScanPatienceMs = 3 * kPatienceMs;
 constexpr char kMac[] = "00:11:32:4a:77:66";
 const char kFixture[] =
     "device\nip=192.168.77.66\nmac=00:11:32:4a:77:66\nhost=panelhost\nvendor=Synology\n"
@@ -52,12 +50,17 @@ std::string ConnectionLogPath() {
   return "/var/lib/tarvolis-lab/" + lab + "/panelhost/log/connections.log";
 }
 
-int ConnectionCount() {
+// Connections the host accepted, on the port given or on any.
+int ConnectionCount(const std::string& port = "") {
   std::ifstream in(ConnectionLogPath());
   int lines = 0;
-  for (std::string line; std::getline(in, line);) ++lines;
+  for (std::string line; std::getline(in, line);)
+    if (port.empty() || line == port) ++lines;
   return lines;
 }
+
+// The pop-up scan connects to port 22 twice: its port probe and, last of all, the banner grab.
+constexpr int kPopupSshConnections = 2;
 
 std::string LastLineWith(const std::string& text, const std::string& prefix) {
   std::string found;
@@ -137,6 +140,7 @@ class PanelOnLabHost : public testing::Test {
     ASSERT_TRUE(program.started()) << program.error();
     ASSERT_TRUE(program.WaitForWindow(kPatienceMs)) << program.Output();
     ASSERT_FALSE(WaitForTasks(program, "ports=").empty()) << program.Output();
+    const int sshBefore = ConnectionCount("22");
     program.Click(kCardX, kCardY);
     // The pop-up scan: the standard ports, then the port 80 preview and the SSH line.
     ASSERT_FALSE(WaitForTasks(program, "ports=" + Utf8(PortsSummary(u"22, 80, 445"))).empty())
@@ -144,8 +148,9 @@ class PanelOnLabHost : public testing::Test {
     WaitUntil([&] { return TasksLine(program).find("ssh=Apertura in corso") == std::string::npos; },
               kPatienceMs, 100);
     ASSERT_EQ(TasksLine(program).find("ssh=Apertura in corso"), std::string::npos) << program.Output();
-    // Its last connection (the SSH banner) may still be on its way.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // The host logs a connection once it has closed it: the banner grab's may still be on its way.
+    EXPECT_TRUE(WaitUntil([&] { return ConnectionCount("22") >= sshBefore + kPopupSshConnections; }))
+        << "the host logged " << ConnectionCount("22") - sshBefore << " connections to port 22 of the pop-up scan";
     program.MoveMouse(kPx + 550, kPy + 440);
     const auto shown = program.WaitForPixels(kPatienceMs, PanelShown);
     ASSERT_TRUE(shown && PanelShown(*shown)) << program.Output();
@@ -166,7 +171,7 @@ TEST_F(PanelOnLabHost, FullScanListsOnlyThePortTheStandardScanMissed) {
   ProgramUnderTest& program = *program_;
   const std::string added = Utf8(PortsSummary(u"12345"));
   program.Click(kFullX, kFullY);
-  const std::string done = WaitForTasks(program, "fullscan=2", kFullScanPatienceMs);
+  const std::string done = WaitForTasks(program, "fullscan=2");
   ASSERT_FALSE(done.empty()) << program.Output();
   EXPECT_NE(done.find("| added=" + added), std::string::npos) << done;
   EXPECT_EQ(done.substr(done.find("| added=") + 8), added) << "only 12345 is new";
