@@ -27,6 +27,7 @@
 #include "tests/support/lab_guard.h"
 #include "tests/support/screen_harness.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/time_limits.h"
 
 namespace tarvolis {
 namespace {
@@ -141,7 +142,7 @@ TEST(CapabilitiesLab, TheProgramHoldsNoCapabilityAndItsHelperStillGivesTheSocket
   pid_t helper = -1;
   bool arp = false, raw = false, dhcp = false;
   std::string capEff, helperCapEff;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(test::kPatienceMs);
   while (std::chrono::steady_clock::now() < until && !(arp && raw && dhcp)) {
     if (helper < 0) {
       std::istringstream children(ReadAll("/proc/" + std::to_string(pid) + "/task/" +

@@ -12,9 +12,13 @@
 #include "platform/files.h"
 #include "tests/screen/progress_scanning_program.h"
 #include "tests/support/screen_harness.h"
+#include "tests/support/time_limits.h"
 
 namespace tarvolis::test {
 namespace {
+
+// The display-mode notice of key "4" shows for four seconds before the program's way out.
+constexpr int64_t kNoticeMs = 4000;
 
 // The program scanning its loopback, at its first scan frame.
 class ScanningProgram : public testing::Test {
@@ -49,12 +53,13 @@ TEST_P(KeyFour, FlipsTheFlagShowsTheNoticeAndEnds) {
   ProgramUnderTest program(display, options);
   StartScanningOnLoopback(program, s);
   if (HasFatalFailure()) return;
+  const auto pressed = std::chrono::steady_clock::now();
   program.PressKey(0x34);  // XK_4
   // The title in yellow, centred on the 1350-unit screen at y 310.
   const PixelRect titleBand{0, 300 * s, 1350 * s, 30 * s};
   const Rgb yellow{255, 220, 40};
   const std::optional<WindowImage> shot =
-      program.WaitForPixels(5000, [&](const WindowImage& w) { return w.Bounds(titleBand, yellow, 30).has_value(); });
+      program.WaitForPixels(kPatienceMs, [&](const WindowImage& w) { return w.Bounds(titleBand, yellow, 30).has_value(); });
   ASSERT_TRUE(shot.has_value());
   const std::optional<PixelRect> title = shot->Bounds(titleBand, yellow, 30);
   ASSERT_TRUE(title.has_value()) << program.Output();
@@ -64,9 +69,13 @@ TEST_P(KeyFour, FlipsTheFlagShowsTheNoticeAndEnds) {
   EXPECT_GE(title->w, c.minW * s) << "ATTIVATA or DISATTIVATA";
   EXPECT_LE(title->w, c.maxW * s) << "ATTIVATA or DISATTIVATA";
   EXPECT_GT(shot->Count({0, 0, 1350 * s, 300 * s}, {20, 20, 20}, 1), 1350 * 290 * s * s) << "the dark notice screen";
-  // The notice lasts four seconds, then the program ends.
-  EXPECT_FALSE(program.WaitForExit(2500).has_value()) << "ended before the notice's four seconds";
-  EXPECT_EQ(program.WaitForExit(10000), 0) << program.Output();
+  // The notice lasts four seconds from the key on (counted in whole milliseconds), then the
+  // program ends.
+  const std::optional<int> code = program.WaitForExit(EndsWithinMs(kNoticeMs + kExitPathLimitMs));
+  const int64_t ended = MsSince(pressed);
+  ASSERT_TRUE(code.has_value()) << "still running " << ended << " ms after key 4";
+  EXPECT_EQ(*code, 0) << program.Output();
+  EXPECT_GE(ended, kNoticeMs - 1) << "ended before the notice's four seconds";
   EXPECT_EQ(ReadFileBytes(program.folder() + "/CACHE/display4k.flag").value_or("(none)"), c.after);
 }
 
@@ -80,14 +89,14 @@ TEST_F(ScanningProgram, KeyTAddsATestDeviceInThreePhases) {
   program.PressKey(0x74);  // XK_t
   // A phase is due 3 s after the last; it comes later while the cycle end or the waits between
   // cycles hold the main thread.
-  EXPECT_TRUE(WaitForOutput(program, "[DUMMY] FASE 1 - MAC/vendor: 00:AA:BB:CC:DD:FD / Amazon tehcmnloogicies Inc.", 5000))
+  EXPECT_TRUE(WaitForOutput(program, "[DUMMY] FASE 1 - MAC/vendor: 00:AA:BB:CC:DD:FD / Amazon tehcmnloogicies Inc.", kPatienceMs))
       << program.Output();
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_TRUE(WaitForOutput(program, "[DUMMY] FASE 2 - HOST ricevuto: MODEMTIM AP C", 60000)) << program.Output();
+  EXPECT_TRUE(WaitForOutput(program, "[DUMMY] FASE 2 - HOST ricevuto: MODEMTIM AP C", kCyclesEndWithinMs)) << program.Output();
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500)) << "phases are 3 s apart";
-  EXPECT_TRUE(WaitForOutput(program, "[DUMMY] FASE 3 - HTTP Server ricevuto: AGHP", 60000)) << program.Output();
+  EXPECT_TRUE(WaitForOutput(program, "[DUMMY] FASE 3 - HTTP Server ricevuto: AGHP", kCyclesEndWithinMs)) << program.Output();
   program.RequestClose();
-  EXPECT_EQ(program.WaitForExit(30000), 0);
+  EXPECT_EQ(program.WaitForExit(kCyclesEndWithinMs), 0);
 }
 
 }  // namespace

@@ -7,19 +7,21 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "platform/files.h"
 #include "tests/support/screen_harness.h"
+#include "tests/support/time_limits.h"
 
 namespace tarvolis::test {
 namespace {
 
-// The first scan log in LOG/, once one is there.
+// The first scan log in LOG/, once one is there (written whole: its temporary file is renamed).
 std::optional<std::string> ScanLogPath(const std::string& folder) {
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(folder + "/LOG", error))
-    if (entry.path().filename().string().starts_with("scan_log_")) return entry.path().string();
+  for (const auto& entry : std::filesystem::directory_iterator(folder + "/LOG", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("scan_log_") && !name.ends_with(".tmp")) return entry.path().string();
+  }
   return std::nullopt;
 }
 
@@ -35,17 +37,16 @@ TEST(SaveScanLog, WritesUtf8WithTheMiddleDotAndLfLines) {
   options.env.emplace_back("TARVOLIS_TEST_FIXTURE", "log_fixture.txt");
   ProgramUnderTest program(display, options);
   ASSERT_TRUE(program.started()) << program.error();
-  ASSERT_TRUE(program.WaitForWindow(30000)) << "no window; output:\n" << program.Output();
+  ASSERT_TRUE(program.WaitForWindow(kPatienceMs)) << "no window; output:\n" << program.Output();
 
-  // SALVA LOG, clicked again should the first click land before the first frame.
+  // SALVA LOG, clicked again every two seconds should a click land before the first frame.
   std::optional<std::string> path;
-  for (int attempt = 0; attempt < 5 && !path; ++attempt) {
+  const auto start = std::chrono::steady_clock::now();
+  while (!path && MsSince(start) < kPatienceMs && program.Running()) {
     program.Click(80, 690);
-    for (int i = 0; i < 40 && !(path = ScanLogPath(program.folder())); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    WaitUntil([&] { return (path = ScanLogPath(program.folder())).has_value(); }, 2000, 50);
   }
-  ASSERT_TRUE(path.has_value()) << program.Output();
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the rename is atomic anyway
+  ASSERT_TRUE(path.has_value()) << "no scan log after " << MsSince(start) << " ms of clicks\n" << program.Output();
 
   const std::string check = "iconv -f UTF-8 -t UTF-8 '" + *path + "' > /dev/null";
   EXPECT_EQ(std::system(check.c_str()), 0) << "not UTF-8: " << *path;

@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <unistd.h>
 
 #include "platform/clock.h"
@@ -20,6 +19,7 @@
 #include "platform/window.h"
 #include "resources/resources.h"
 #include "tests/support/screen_harness.h"
+#include "tests/support/time_limits.h"
 
 namespace tarvolis {
 namespace {
@@ -27,6 +27,10 @@ namespace {
 constexpr const char* kSceneVariable = "TARVOLIS_RENDERER_SCENE";
 constexpr int kLogicalW = 1350, kLogicalH = 710;
 constexpr const char16_t* kText = u"MMMM";
+// The scene's pause between frames: the longest it leaves a close request unread.
+constexpr int kScenePauseMs = 15;
+// The scene ends by itself only should the test never close it.
+constexpr int64_t kSceneLifeMs = 10 * test::kPatienceMs;
 
 void DrawScene(Image corner, Font large) {
   ClearScreen();
@@ -86,7 +90,7 @@ std::string Join(const std::vector<std::string>& v) {
   std::vector<std::string> events;
   const int keys[] = {8, 13, 27, 35, 36, 37, 39, 46, 52, 84};
   int frames = 0;
-  for (int64_t end = NowMs() + 60000; NowMs() < end;) {
+  for (int64_t end = NowMs() + kSceneLifeMs; NowMs() < end;) {
     PollWindowSystem();
     size_t before = events.size();
     for (int key : keys) {
@@ -105,7 +109,7 @@ std::string Join(const std::vector<std::string>& v) {
     // By now the same frame has been skipped many times: nothing went to GL for it.
     if (++frames == 20) SaveScreenshotPng("still.png");
     Flip();
-    SleepMs(15);
+    SleepMs(kScenePauseMs);
   }
   _exit(4);
 }
@@ -178,11 +182,13 @@ void CheckScene(const WindowImage& w, int k, int textWidth, int textHeight) {
 // The scene writes its grabs after its window appears: waits until the whole file decodes.
 Pixmap WaitForPng(const std::string& path) {
   Pixmap shot;
-  for (int i = 0; i < 500 && shot.empty(); ++i) {
-    std::string bytes = ReadAll(path);
-    shot = DecodePng({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
-    if (shot.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  test::WaitUntil(
+      [&] {
+        const std::string bytes = ReadAll(path);
+        shot = DecodePng({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+        return !shot.empty();
+      },
+      test::kPatienceMs, 20);
   return shot;
 }
 
@@ -229,7 +235,7 @@ TEST_P(RendererScreen, DrawsGrabsMapsInputAndClosesCleanly) {
   options.binary.assign(self, static_cast<size_t>(n));
   test::ProgramUnderTest program(display, options);
   ASSERT_TRUE(program.started()) << program.error();
-  ASSERT_TRUE(program.WaitForWindow(30000, "Tarvolis renderer scene")) << program.Output();
+  ASSERT_TRUE(program.WaitForWindow(test::kPatienceMs, "Tarvolis renderer scene")) << program.Output();
 
   auto metrics = ReadLines(program.folder() + "/metrics.txt");
   ASSERT_TRUE(metrics.has_value() && metrics->size() == 2);
@@ -238,7 +244,7 @@ TEST_P(RendererScreen, DrawsGrabsMapsInputAndClosesCleanly) {
 
   // The frame reaches the window in parts (the boxes a frame copies): wait until the last of the
   // scene's rectangles is there, so a grab in between is not taken for the frame.
-  auto shot = program.WaitForPixels(30000, [&](const WindowImage& w) {
+  auto shot = program.WaitForPixels(test::kPatienceMs, [&](const WindowImage& w) {
     return w.width() == kLogicalW * k && w.Count(Px(k, 100, 100, 50, 40), Rgb{200, 50, 50}) > 0 &&
            w.Count(Px(k, 260, 100, 40, 40), Rgb{0, 255, 0}) == 40 * 40 * k * k &&
            w.At((320 + 15) * k, (100 + 2) * k) == Rgb{0, 0, 255} &&
@@ -250,33 +256,36 @@ TEST_P(RendererScreen, DrawsGrabsMapsInputAndClosesCleanly) {
   CheckScreenshot(program.folder(), *shot, k);
   CheckStillFrameGrab(program.folder(), *shot);
 
-  // Keys by X keysym, then a click at a window pixel, reported in logical units.
+  // Keys by X keysym, then a click at a window pixel, reported in logical units. Each is
+  // waited for before the next, so that each comes in a frame of its own (the scene records a
+  // frame's keys before its typed characters).
   const std::pair<unsigned long, int> keys[] = {
       {0xff08, 8},  {0xff0d, 13}, {0xff1b, 27}, {0xff57, 35}, {0xff50, 36},
       {0xff51, 37}, {0xff53, 39}, {0xffff, 46}, {0x34, 52},   {0x74, 84},
   };
-  std::string expected;
+  std::string expected, got;
+  auto recorded = [&] {
+    auto lines = ReadLines(program.folder() + "/input.txt");
+    got = lines ? Join(*lines) : "";
+    return got == expected;
+  };
   for (auto [keysym, vk] : keys) {
     program.PressKey(keysym);
     expected += "key " + std::to_string(vk) + "\n";
     if (keysym == 0x34) expected += "char 52\n";  // typed "4"
     if (keysym == 0x74) expected += "char 116\n";  // typed "t"
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    ASSERT_TRUE(test::WaitUntil(recorded)) << "waited for:\n" << expected << "recorded:\n" << got;
   }
   program.Click(400 * k + k / 2, 300 * k);
   expected += "click 400 300\n";
-  std::string got;
-  for (int i = 0; i < 300 && got != expected; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    auto lines = ReadLines(program.folder() + "/input.txt");
-    got = lines ? Join(*lines) : "";
-  }
-  EXPECT_EQ(got, expected);
+  EXPECT_TRUE(test::WaitUntil(recorded)) << "waited for:\n" << expected << "recorded:\n" << got;
 
+  // The close request is read by the next round of the scene's loop.
   const auto asked = std::chrono::steady_clock::now();
   ASSERT_TRUE(program.RequestClose());
-  EXPECT_EQ(program.WaitForExit(1000), 0) << program.Output();
-  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(1));
+  EXPECT_EQ(program.WaitForExit(test::EndsWithinMs(kScenePauseMs)), 0)
+      << "not ended " << test::MsSince(asked) << " ms after the close request\n"
+      << program.Output();
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, RendererScreen, testing::Values(1, 2),

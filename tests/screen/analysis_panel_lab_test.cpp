@@ -21,6 +21,7 @@
 #include "screen/dialogs.h"
 #include "tests/support/lab_guard.h"
 #include "tests/support/screen_harness.h"
+#include "tests/support/time_limits.h"
 
 namespace tarvolis::test {
 namespace {
@@ -49,12 +50,17 @@ std::string ConnectionLogPath() {
   return "/var/lib/tarvolis-lab/" + lab + "/panelhost/log/connections.log";
 }
 
-int ConnectionCount() {
+// Connections the host accepted, on the port given or on any.
+int ConnectionCount(const std::string& port = "") {
   std::ifstream in(ConnectionLogPath());
   int lines = 0;
-  for (std::string line; std::getline(in, line);) ++lines;
+  for (std::string line; std::getline(in, line);)
+    if (port.empty() || line == port) ++lines;
   return lines;
 }
+
+// The pop-up scan connects to port 22 twice: its port probe and, last of all, the banner grab.
+constexpr int kPopupSshConnections = 2;
 
 std::string LastLineWith(const std::string& text, const std::string& prefix) {
   std::string found;
@@ -65,13 +71,14 @@ std::string LastLineWith(const std::string& text, const std::string& prefix) {
 }
 
 // The program's last "[FIXTURE] TASKS" line once it holds `needle`; empty after the time.
-std::string WaitForTasks(ProgramUnderTest& program, const std::string& needle, int timeoutMs) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (std::chrono::steady_clock::now() < end) {
-    const std::string line = LastLineWith(program.Output(), "[FIXTURE] TASKS ");
-    if (line.find(needle) != std::string::npos) return line;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+std::string WaitForTasks(ProgramUnderTest& program, const std::string& needle, int64_t timeoutMs = kPatienceMs) {
+  std::string line;
+  if (WaitUntil([&] {
+        line = LastLineWith(program.Output(), "[FIXTURE] TASKS ");
+        return line.find(needle) != std::string::npos;
+      },
+      timeoutMs, 100))
+    return line;
   return {};
 }
 
@@ -88,11 +95,13 @@ bool PanelShown(const WindowImage& w) {
          AreaIs(w, {kPx + 420, kPy + 466, 260, 24}, {30, 34, 42});
 }
 
-// The device log the panel wrote (the only file in LOG/), line ends dropped.
+// The device log the panel wrote (the only file in LOG/ once its temporary file is renamed),
+// line ends dropped.
 std::vector<std::string> DeviceLogLines(const std::string& folder) {
   std::vector<std::string> lines;
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(folder + "/LOG", ec)) {
+    if (entry.path().extension() == ".tmp") continue;
     std::ifstream in(entry.path(), std::ios::binary);
     for (std::string line; std::getline(in, line);) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -129,27 +138,27 @@ class PanelOnLabHost : public testing::Test {
     program_ = std::make_unique<ProgramUnderTest>(display_, options);
     ProgramUnderTest& program = *program_;
     ASSERT_TRUE(program.started()) << program.error();
-    ASSERT_TRUE(program.WaitForWindow(30000)) << program.Output();
-    ASSERT_FALSE(WaitForTasks(program, "ports=", 10000).empty()) << program.Output();
+    ASSERT_TRUE(program.WaitForWindow(kPatienceMs)) << program.Output();
+    ASSERT_FALSE(WaitForTasks(program, "ports=").empty()) << program.Output();
+    const int sshBefore = ConnectionCount("22");
     program.Click(kCardX, kCardY);
     // The pop-up scan: the standard ports, then the port 80 preview and the SSH line.
-    ASSERT_FALSE(WaitForTasks(program, "ports=" + Utf8(PortsSummary(u"22, 80, 445")), 20000).empty())
+    ASSERT_FALSE(WaitForTasks(program, "ports=" + Utf8(PortsSummary(u"22, 80, 445"))).empty())
         << program.Output();
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (TasksLine(program).find("ssh=Apertura in corso") != std::string::npos &&
-           std::chrono::steady_clock::now() < end) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    WaitUntil([&] { return TasksLine(program).find("ssh=Apertura in corso") == std::string::npos; },
+              kPatienceMs, 100);
     ASSERT_EQ(TasksLine(program).find("ssh=Apertura in corso"), std::string::npos) << program.Output();
-    // Its last connection (the SSH banner) may still be on its way.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // The host logs a connection once it has closed it: the banner grab's may still be on its way.
+    EXPECT_TRUE(WaitUntil([&] { return ConnectionCount("22") >= sshBefore + kPopupSshConnections; }))
+        << "the host logged " << ConnectionCount("22") - sshBefore << " connections to port 22 of the pop-up scan";
     program.MoveMouse(kPx + 550, kPy + 440);
-    ASSERT_TRUE(program.WaitForPixels(10000, PanelShown).has_value());
+    const auto shown = program.WaitForPixels(kPatienceMs, PanelShown);
+    ASSERT_TRUE(shown && PanelShown(*shown)) << program.Output();
   }
   void TearDown() override {
     if (!program_) return;
     program_->RequestClose();
-    program_->WaitForExit(5000);
+    program_->WaitForExit(kCloseWithinMs);
   }
 
   static std::string Utf8(TextView t) { return TextToUtf8(t); }
@@ -162,7 +171,7 @@ TEST_F(PanelOnLabHost, FullScanListsOnlyThePortTheStandardScanMissed) {
   ProgramUnderTest& program = *program_;
   const std::string added = Utf8(PortsSummary(u"12345"));
   program.Click(kFullX, kFullY);
-  const std::string done = WaitForTasks(program, "fullscan=2", 60000);
+  const std::string done = WaitForTasks(program, "fullscan=2");
   ASSERT_FALSE(done.empty()) << program.Output();
   EXPECT_NE(done.find("| added=" + added), std::string::npos) << done;
   EXPECT_EQ(done.substr(done.find("| added=") + 8), added) << "only 12345 is new";
@@ -172,7 +181,7 @@ TEST_F(PanelOnLabHost, FullScanListsOnlyThePortTheStandardScanMissed) {
   program.MoveMouse(kPx + 550, kPy + 440);
   const PixelRect below{kPx + 210, kPy + 200, 620, 300};
   const Rgb addedColour{255, 215, 105};
-  auto shot = program.WaitForPixels(10000, [&](const WindowImage& w) {
+  auto shot = program.WaitForPixels(kPatienceMs, [&](const WindowImage& w) {
     return w.Bounds(below, addedColour, 40).has_value();
   });
   ASSERT_TRUE(shot.has_value());
@@ -185,8 +194,9 @@ TEST_F(PanelOnLabHost, FullScanListsOnlyThePortTheStandardScanMissed) {
 
   // And in the device log.
   program.Click(kLogX, kLogY);
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  const std::vector<std::string> log = DeviceLogLines(program.folder());
+  std::vector<std::string> log;
+  EXPECT_TRUE(WaitUntil([&] { return !(log = DeviceLogLines(program.folder())).empty(); }))
+      << "no device log in " << program.folder() << "/LOG";
   EXPECT_EQ(LogLine(log, "Porte TCP aperte: "), "Porte TCP aperte: " + Utf8(PortsSummary(u"22, 80, 445")));
   EXPECT_EQ(LogLine(log, "Porte aggiunte dalla scansione completa: "),
             "Porte aggiunte dalla scansione completa: " + added);
@@ -214,14 +224,13 @@ TEST_F(PanelOnLabHost, AnIconCellOverAPanelButtonSavesTheIconAndStartsNoTask) {
 
     program.Click(kIconX, kIconY);
     const PixelRect chooserTitle{351 + 200, y0 + 2, 200, 4};
-    ASSERT_TRUE(program.WaitForPixels(5000, [&](const WindowImage& w) {
-      return AreaIs(w, chooserTitle, {0, 140, 180});
-    })) << b.under;
+    auto chooserShown = [&](const WindowImage& w) { return AreaIs(w, chooserTitle, {0, 140, 180}); };
+    auto shot = program.WaitForPixels(kPatienceMs, chooserShown);
+    ASSERT_TRUE(shot && chooserShown(*shot)) << b.under << ": no chooser";
     if (std::string(b.under) == "stimulation") SaveShot(program, "screenshot_icon_chooser.ppm");
     program.Click(b.x, b.y);
-    ASSERT_TRUE(program.WaitForPixels(5000, [&](const WindowImage& w) {
-      return !AreaIs(w, chooserTitle, {0, 140, 180});
-    })) << b.under << ": the chooser stays open";
+    shot = program.WaitForPixels(kPatienceMs, [&](const WindowImage& w) { return !chooserShown(w); });
+    ASSERT_TRUE(shot && !chooserShown(*shot)) << b.under << ": the chooser stays open";
 
     std::ifstream file(program.folder() + "/icon_override.dat");
     std::stringstream content;
@@ -243,20 +252,20 @@ TEST_F(PanelOnLabHost, StimulationPingAndLogButtonsGiveTheirResults) {
   ProgramUnderTest& program = *program_;
   const int connections = ConnectionCount();
   program.Click(kStimX, kStimY);
-  EXPECT_FALSE(WaitForTasks(program, "stim=Completata - risposte ricevute", 60000).empty())
+  EXPECT_FALSE(WaitForTasks(program, "stim=Completata - risposte ricevute").empty())
       << program.Output();
   EXPECT_GT(ConnectionCount(), connections) << "the stimulation connects to the open ports";
   SaveShot(program, "screenshot_panel_stimulated.ppm");
 
   program.Click(kPingX, kPingY);
-  const std::string ping = WaitForTasks(program, "ping=Risposta in ", 10000);
+  const std::string ping = WaitForTasks(program, "ping=Risposta in ");
   ASSERT_FALSE(ping.empty()) << program.Output();
   EXPECT_NE(ping.find("ms | fullscan="), std::string::npos) << ping;
 
   program.Click(kLogX, kLogY);
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  const std::vector<std::string> log = DeviceLogLines(program.folder());
-  ASSERT_FALSE(log.empty()) << "no device log in " << program.folder() << "/LOG";
+  std::vector<std::string> log;
+  ASSERT_TRUE(WaitUntil([&] { return !(log = DeviceLogLines(program.folder())).empty(); }))
+      << "no device log in " << program.folder() << "/LOG";
   EXPECT_EQ(log.front(), "LOG SINGOLO DISPOSITIVO");
   EXPECT_EQ(LogLine(log, "Indirizzo IP: "), std::string("Indirizzo IP: ") + kHost);
   EXPECT_EQ(LogLine(log, "Indirizzo MAC: "), std::string("Indirizzo MAC: ") + kMac);

@@ -46,11 +46,11 @@ TEST(AnalysisPanel, OpensAtItsPlaceAndClosesByEscapeAndByClose) {
   options.env.emplace_back("TARVOLIS_TEST_FIXTURE", "panel_fixture.txt");
   ProgramUnderTest program(display, options);
   ASSERT_TRUE(program.started()) << program.error();
-  ASSERT_TRUE(program.WaitForWindow(30000)) << program.Output();
-  ASSERT_TRUE(WaitForOutput(program, "[FIXTURE] PANEL open=0", 10000)) << program.Output();
+  ASSERT_TRUE(program.WaitForWindow(kPatienceMs)) << program.Output();
+  ASSERT_TRUE(WaitForOutput(program, "[FIXTURE] PANEL open=0", kPatienceMs)) << program.Output();
   program.MoveMouse(5, 705);
 
-  const auto before = program.WaitForPixels(20000, [](const WindowImage& w) {
+  const auto before = program.WaitForPixels(kPatienceMs, [](const WindowImage& w) {
     return w.Count(kOutside, {14, 14, 14}, 2) > 0;
   });
   ASSERT_TRUE(before.has_value());
@@ -59,9 +59,9 @@ TEST(AnalysisPanel, OpensAtItsPlaceAndClosesByEscapeAndByClose) {
 
   // Slot 0 (trusted): its card at (2, 0).
   program.Click(2 + 150, 30);
-  ASSERT_TRUE(WaitForOutput(program, "open=1 ip=127.0.0.20", 10000)) << program.Output();
+  ASSERT_TRUE(WaitForOutput(program, "open=1 ip=127.0.0.20", kPatienceMs)) << program.Output();
   program.MoveMouse(kPx + 550, kPy + 300);  // over nothing of the panel
-  auto open = program.WaitForPixels(20000, PanelShown);
+  auto open = program.WaitForPixels(kPatienceMs, PanelShown);
   ASSERT_TRUE(open && PanelShown(*open)) << program.Output();
   EXPECT_TRUE(AreaIs(*open, kTrust, {45, 135, 65})) << "trusted device";
   EXPECT_TRUE(AreaIs(*open, kClose, {70, 75, 85}));
@@ -71,27 +71,27 @@ TEST(AnalysisPanel, OpensAtItsPlaceAndClosesByEscapeAndByClose) {
   EXPECT_TRUE(AreaIs(*open, kOutside, dimmed));
 
   program.PressKey(kEscapeKeysym);
-  auto closed = program.WaitForPixels(10000, [](const WindowImage& w) { return !PanelShown(w); });
+  auto closed = program.WaitForPixels(kPatienceMs, [](const WindowImage& w) { return !PanelShown(w); });
   ASSERT_TRUE(closed && !PanelShown(*closed));
 
   // Slot 1 (untrusted), closed by its button; the pointer on it turns it red.
   program.Click(2 + 150, 67 + 30);
-  ASSERT_TRUE(WaitForOutput(program, "open=1 ip=127.0.0.21", 10000)) << program.Output();
-  open = program.WaitForPixels(20000, PanelShown);
+  ASSERT_TRUE(WaitForOutput(program, "open=1 ip=127.0.0.21", kPatienceMs)) << program.Output();
+  open = program.WaitForPixels(kPatienceMs, PanelShown);
   ASSERT_TRUE(open && PanelShown(*open));
   program.MoveMouse(kPx + 720, kPy + 480);
-  auto untrusted = program.WaitForPixels(10000, [](const WindowImage& w) {
+  auto untrusted = program.WaitForPixels(kPatienceMs, [](const WindowImage& w) {
     return AreaIs(w, kClose, {210, 50, 50});
   });
   ASSERT_TRUE(untrusted);
   EXPECT_TRUE(AreaIs(*untrusted, kTrust, {145, 50, 50})) << "untrusted device";
   EXPECT_TRUE(AreaIs(*untrusted, kClose, {210, 50, 50})) << "hovered close button";
   program.Click(kPx + 720, kPy + 480);
-  closed = program.WaitForPixels(10000, [](const WindowImage& w) { return !PanelShown(w); });
+  closed = program.WaitForPixels(kPatienceMs, [](const WindowImage& w) { return !PanelShown(w); });
   ASSERT_TRUE(closed && !PanelShown(*closed));
 
   program.RequestClose();
-  EXPECT_EQ(program.WaitForExit(3000), 0);
+  EXPECT_EQ(program.WaitForExit(kCloseWithinMs), 0);
 }
 
 // Screenshots that people look at are kept in the build folder.
@@ -121,22 +121,22 @@ TEST(AnalysisPanel, PortMatrixLightsExactlyTheOpenPorts) {
   options.env.emplace_back("TARVOLIS_TEST_FIXTURE", "panel_fixture.txt");
   ProgramUnderTest program(display, options);
   ASSERT_TRUE(program.started()) << program.error();
-  ASSERT_TRUE(program.WaitForWindow(30000)) << program.Output();
-  ASSERT_TRUE(WaitForOutput(program, "[FIXTURE] PANEL open=0", 10000)) << program.Output();
+  ASSERT_TRUE(program.WaitForWindow(kPatienceMs)) << program.Output();
+  ASSERT_TRUE(WaitForOutput(program, "[FIXTURE] PANEL open=0", kPatienceMs)) << program.Output();
 
   // The hovered card, for people to look at.
   program.MoveMouse(2 + 150, 30);
-  if (auto hovered = program.WaitForPixels(5000, [](const WindowImage& w) {
+  if (auto hovered = program.WaitForPixels(kPatienceMs, [](const WindowImage& w) {
         return w.Count({2 + 336, 2, 90, 60}, {130, 130, 130}, 3) > 1000;
       })) {
     SaveShot(*hovered, "screenshot_hovered_card.ppm");
   }
 
   program.Click(2 + 150, 30);
-  ASSERT_TRUE(WaitForOutput(program, "ports=22 (SSH (Linux Remote)), 80 (HTTP), 445 (SMB)", 10000))
+  ASSERT_TRUE(WaitForOutput(program, "ports=22 (SSH (Linux Remote)), 80 (HTTP), 445 (SMB)", kPatienceMs))
       << program.Output();
   program.MoveMouse(kPx + 550, kPy + 300);
-  const auto shot = program.WaitForPixels(10000, [](const WindowImage& w) {
+  const auto shot = program.WaitForPixels(kPatienceMs, [](const WindowImage& w) {
     return PanelShown(w) && w.Count({kPx + 800, kPy + 40, 44, 49}, {45, 220, 85}, 3) > 0;
   });
   ASSERT_TRUE(shot && PanelShown(*shot)) << program.Output();
@@ -152,7 +152,7 @@ TEST(AnalysisPanel, PortMatrixLightsExactlyTheOpenPorts) {
   }
 
   program.RequestClose();
-  EXPECT_EQ(program.WaitForExit(3000), 0);
+  EXPECT_EQ(program.WaitForExit(kCloseWithinMs), 0);
 }
 
 }  // namespace

@@ -76,10 +76,10 @@ bool BarAtRest(const WindowImage& w, const Window& win) {
 // Starts the program and waits for the bar at rest, the pointer over an empty slot.
 void StartAtRest(ProgramUnderTest& program, const Window& win) {
   ASSERT_TRUE(program.started()) << program.error();
-  ASSERT_TRUE(program.WaitForWindow(30000)) << "no window; output:\n" << program.Output();
+  ASSERT_TRUE(program.WaitForWindow(kPatienceMs)) << "no window; output:\n" << program.Output();
   program.MoveMouse(1000 * win.scale, 300 * win.scale);
   const std::optional<WindowImage> shot =
-      program.WaitForPixels(20000, [&](const WindowImage& w) { return BarAtRest(w, win); });
+      program.WaitForPixels(kPatienceMs, [&](const WindowImage& w) { return BarAtRest(w, win); });
   ASSERT_TRUE(shot.has_value()) << "no grab";
   if (BarAtRest(*shot, win)) return;
   for (const BarArea& a : kBar) {
@@ -138,7 +138,7 @@ TEST_P(ScreenshotButton, BarAtItsPlaceAndAPngOfTheWindowInLog) {
   program.Click(190 * s, (win.barTop() + 15) * s);
   constexpr Rgb kGreen{60, 220, 60};
   const PixelRect bannerBand = win.Px(0, win.bannerY() - 8, win.width(), 30);
-  shot = program.WaitForPixels(10000, [&](const WindowImage& w) { return w.Bounds(bannerBand, kGreen, 2).has_value(); });
+  shot = program.WaitForPixels(kPatienceMs, [&](const WindowImage& w) { return w.Bounds(bannerBand, kGreen, 2).has_value(); });
   ASSERT_TRUE(shot.has_value());
   const std::optional<PixelRect> banner = shot->Bounds(bannerBand, kGreen, 2);
   ASSERT_TRUE(banner.has_value()) << "no banner; output:\n" << program.Output();
@@ -173,7 +173,7 @@ TEST_P(ScreenshotButton, BarAtItsPlaceAndAPngOfTheWindowInLog) {
   EXPECT_EQ(pauseInPng, (Rgb{0, 0, 0})) << "PAUSA is drawn after the grab";
   if (HasFailure()) shot->SavePpm("screenshot_button_failure.ppm");
   program.RequestClose();
-  EXPECT_EQ(program.WaitForExit(3000), 0);
+  EXPECT_EQ(program.WaitForExit(kCloseWithinMs), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, ScreenshotButton,
@@ -201,13 +201,13 @@ TEST(PauseButton, ClickTurnsItIntoRiprendiAndBack) {
   for (const Step& step : steps) {
     program.Click(400, 690);
     // Under the pointer the button is cyan whatever its state.
-    std::optional<WindowImage> shot = program.WaitForPixels(10000, [&](const WindowImage& w) {
+    std::optional<WindowImage> shot = program.WaitForPixels(kPatienceMs, [&](const WindowImage& w) {
       return AreaIs(w, strip, {0, 90, 110}) && (whiteIn(w, riprendiStart) > 0) == step.riprendi;
     });
     ASSERT_TRUE(shot.has_value());
     EXPECT_TRUE(AreaIs(*shot, strip, {0, 90, 110})) << step.what << ": hovered";
     program.MoveMouse(1000, 300);
-    shot = program.WaitForPixels(10000, [&](const WindowImage& w) { return AreaIs(w, strip, step.rest); });
+    shot = program.WaitForPixels(kPatienceMs, [&](const WindowImage& w) { return AreaIs(w, strip, step.rest); });
     ASSERT_TRUE(shot.has_value());
     const Rgb seen = shot->At(strip.x + 1, strip.y + 1);
     EXPECT_TRUE(AreaIs(*shot, strip, step.rest)) << step.what << ": " << seen.r << "," << seen.g << "," << seen.b;
@@ -215,7 +215,7 @@ TEST(PauseButton, ClickTurnsItIntoRiprendiAndBack) {
     if (HasFailure()) shot->SavePpm("pause_button_failure.ppm");
   }
   program.RequestClose();
-  EXPECT_EQ(program.WaitForExit(3000), 0);
+  EXPECT_EQ(program.WaitForExit(kCloseWithinMs), 0);
 }
 
 TEST(ScreenshotWriteFailure, NoSavedBannerWhenTheFileCannotBeWritten) {
@@ -230,7 +230,7 @@ TEST(ScreenshotWriteFailure, NoSavedBannerWhenTheFileCannotBeWritten) {
   // The button turns cyan under the pointer; give the click a few frames, then look for a banner.
   const PixelRect strip = Strip(kBar[1], kNormal);
   std::optional<WindowImage> shot =
-      program.WaitForPixels(10000, [&](const WindowImage& w) { return AreaIs(w, strip, {0, 90, 110}); });
+      program.WaitForPixels(kPatienceMs, [&](const WindowImage& w) { return AreaIs(w, strip, {0, 90, 110}); });
   ASSERT_TRUE(shot.has_value() && AreaIs(*shot, strip, {0, 90, 110}));
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   shot = program.Grab();
@@ -239,7 +239,7 @@ TEST(ScreenshotWriteFailure, NoSavedBannerWhenTheFileCannotBeWritten) {
   EXPECT_FALSE(shot->Bounds(bannerBand, {60, 220, 60}, 2).has_value()) << "no \"saved\" banner";
   EXPECT_EQ(ReadFileBytes(program.folder() + "/LOG").value_or(""), "a file where the folder would be");
   program.RequestClose();
-  EXPECT_EQ(program.WaitForExit(3000), 0);
+  EXPECT_EQ(program.WaitForExit(kCloseWithinMs), 0);
 }
 
 TEST(SaveLogAndExit, RefusedInCycleOneWithARedBannerThenEsciEndsTheProgram) {
@@ -253,7 +253,7 @@ TEST(SaveLogAndExit, RefusedInCycleOneWithARedBannerThenEsciEndsTheProgram) {
   constexpr Rgb kRed{220, 60, 60};
   const PixelRect bannerBand{0, 640, 1350, 36};
   const std::optional<WindowImage> shot =
-      program.WaitForPixels(10000, [&](const WindowImage& w) { return w.Bounds(bannerBand, kRed, 2).has_value(); });
+      program.WaitForPixels(kPatienceMs, [&](const WindowImage& w) { return w.Bounds(bannerBand, kRed, 2).has_value(); });
   ASSERT_TRUE(shot.has_value());
   const std::optional<PixelRect> banner = shot->Bounds(bannerBand, kRed, 2);
   ASSERT_TRUE(banner.has_value()) << program.Output();
@@ -263,7 +263,7 @@ TEST(SaveLogAndExit, RefusedInCycleOneWithARedBannerThenEsciEndsTheProgram) {
   EXPECT_FALSE(std::filesystem::exists(program.folder() + "/LOG")) << "nothing is written in cycle 1";
 
   program.Click(300, 690);
-  EXPECT_EQ(program.WaitForExit(10000), 0) << program.Output();
+  EXPECT_EQ(program.WaitForExit(kCloseWithinMs), 0) << program.Output();
 }
 
 }  // namespace

@@ -69,8 +69,8 @@ ProgramOptions WithFixture(const std::string& fixture) {
 // Starts the program on the fixture and waits for its first grid frame.
 void Start(ProgramUnderTest& program) {
   ASSERT_TRUE(program.started()) << program.error();
-  ASSERT_TRUE(program.WaitForWindow(30000)) << "no window; output:\n" << program.Output();
-  ASSERT_TRUE(WaitForOutput(program, "[FIXTURE] READY", 10000))
+  ASSERT_TRUE(program.WaitForWindow(kPatienceMs)) << "no window; output:\n" << program.Output();
+  ASSERT_TRUE(WaitForOutput(program, "[FIXTURE] READY", kPatienceMs))
       << "the program did not load the grid fixture; output:\n"
       << program.Output();
 }
@@ -119,7 +119,7 @@ TEST_P(CardColours, EachStateHasItsColour) {
       if (!AreaIs(w, BodyArea(i, large, scale), kDevices[i].body)) return false;
     return AreaIs(w, BodyArea(kDeviceCount, large, scale), kEmptySlot);
   };
-  const std::optional<WindowImage> shot = program.WaitForPixels(20000, allCards);
+  const std::optional<WindowImage> shot = program.WaitForPixels(kPatienceMs, allCards);
   ASSERT_TRUE(shot.has_value());
   EXPECT_EQ(shot->width(), (large ? 1900 : 1350) * scale);
   EXPECT_EQ(shot->height(), (large ? 975 : 710) * scale);
@@ -147,7 +147,7 @@ TEST_P(CardColours, EachStateHasItsColour) {
   }
   if (HasFailure()) shot->SavePpm("card_colours_failure.ppm");
   program.RequestClose();
-  EXPECT_EQ(program.WaitForExit(3000), 0);
+  EXPECT_EQ(program.WaitForExit(kCloseWithinMs), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, CardColours,
@@ -171,7 +171,7 @@ TEST(HoveredCard, EnlargedOverItsNeighboursWithFrame) {
   const PixelRect leftFrame{340 - 8, 69 + 5, 6, 70};     // the frame's left strip
   const PixelRect topFrame{340 + 20, 69 - 8, 300, 6};    // the frame's top strip
   auto hovered = [&](const WindowImage& w) { return AreaIs(w, widened, kHovered); };
-  const std::optional<WindowImage> shot = program.WaitForPixels(20000, hovered);
+  const std::optional<WindowImage> shot = program.WaitForPixels(kPatienceMs, hovered);
   ASSERT_TRUE(shot.has_value());
   EXPECT_TRUE(AreaIs(*shot, widened, kHovered));
   EXPECT_TRUE(AreaIs(*shot, lowered, kHovered));
@@ -183,13 +183,13 @@ TEST(HoveredCard, EnlargedOverItsNeighboursWithFrame) {
   // The pointer on the gap between two columns hovers neither card.
   program.MoveMouse(339, 67 + 30);
   const std::optional<WindowImage> gap =
-      program.WaitForPixels(10000, [&](const WindowImage& w) { return AreaIs(w, widened, kEmptySlot); });
+      program.WaitForPixels(kPatienceMs, [&](const WindowImage& w) { return AreaIs(w, widened, kEmptySlot); });
   ASSERT_TRUE(gap.has_value());
   EXPECT_TRUE(AreaIs(*gap, widened, kEmptySlot));
   EXPECT_TRUE(AreaIs(*gap, BodyArea(11, false, 1), kDevices[11].body));
   if (HasFailure()) shot->SavePpm("hovered_card_failure.ppm");
   program.RequestClose();
-  EXPECT_EQ(program.WaitForExit(3000), 0);
+  EXPECT_EQ(program.WaitForExit(kCloseWithinMs), 0);
 }
 
 TEST(CardClick, OpensPanelWithTheCardsValues) {
@@ -197,7 +197,7 @@ TEST(CardClick, OpensPanelWithTheCardsValues) {
   ASSERT_TRUE(display.ok()) << "Xvfb did not start";
   ProgramUnderTest program(display, WithFixture(GridFixture("")));
   ASSERT_NO_FATAL_FAILURE(Start(program));
-  EXPECT_TRUE(WaitForOutput(program, "[FIXTURE] PANEL open=0", 5000)) << program.Output();
+  EXPECT_TRUE(WaitForOutput(program, "[FIXTURE] PANEL open=0", kPatienceMs)) << program.Output();
   // A click on an empty slot opens nothing.
   program.Click(340 + 100, 134 + 30);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -207,9 +207,9 @@ TEST(CardClick, OpensPanelWithTheCardsValues) {
   program.Click(slot2.x + 150, slot2.y + 30);
   const std::string expected = "[FIXTURE] PANEL open=1 ip=" + DeviceIp(2) +
                                " host=dev2 vendor=Acme mac=AC:DE:48:00:00:02 os=0 generation=1";
-  EXPECT_TRUE(WaitForOutput(program, expected, 10000)) << program.Output();
+  EXPECT_TRUE(WaitForOutput(program, expected, kPatienceMs)) << program.Output();
   program.RequestClose();
-  EXPECT_EQ(program.WaitForExit(3000), 0);
+  EXPECT_EQ(program.WaitForExit(kCloseWithinMs), 0);
 }
 
 struct LayoutCase {
@@ -232,7 +232,7 @@ TEST_P(LargeLayout, AppearsAt41DevicesUnlessACycleRuns) {
   const PixelRect slot40 = BodyArea(40, true, 1);
   std::optional<WindowImage> shot;
   if (c.large) {
-    shot = program.WaitForPixels(20000, [&](const WindowImage& w) {
+    shot = program.WaitForPixels(kPatienceMs, [&](const WindowImage& w) {
       return w.width() == 1900 && AreaIs(w, slot40, Rgb{100, 100, 100});
     });
     ASSERT_TRUE(shot.has_value());
@@ -240,18 +240,23 @@ TEST_P(LargeLayout, AppearsAt41DevicesUnlessACycleRuns) {
     EXPECT_EQ(shot->height(), 975);
     EXPECT_TRUE(AreaIs(*shot, slot40, Rgb{100, 100, 100}));
     EXPECT_TRUE(AreaIs(*shot, BodyArea(83, true, 1), kEmptySlot));
-    EXPECT_TRUE(WaitForOutput(program, "[FIXTURE] LAYOUT large=1", 5000)) << program.Output();
+    EXPECT_TRUE(WaitForOutput(program, "[FIXTURE] LAYOUT large=1", kPatienceMs)) << program.Output();
   } else {
+    // The normal grid's last card is drawn; a while later the window is still the normal one.
+    shot = program.WaitForPixels(kPatienceMs, [&](const WindowImage& w) {
+      return AreaIs(w, BodyArea(39, false, 1), Rgb{100, 100, 100});
+    });
+    ASSERT_TRUE(shot.has_value());
+    EXPECT_TRUE(AreaIs(*shot, BodyArea(39, false, 1), Rgb{100, 100, 100}));
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     shot = program.Grab();
     ASSERT_TRUE(shot.has_value());
     EXPECT_EQ(shot->width(), 1350);
-    EXPECT_TRUE(AreaIs(*shot, BodyArea(39, false, 1), Rgb{100, 100, 100}));
     EXPECT_EQ(program.Output().find("LAYOUT large=1"), std::string::npos);
   }
   if (HasFailure() && shot) shot->SavePpm("large_layout_failure.ppm");
   program.RequestClose();
-  EXPECT_EQ(program.WaitForExit(3000), 0);
+  EXPECT_EQ(program.WaitForExit(kCloseWithinMs), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Switch, LargeLayout,

@@ -41,22 +41,22 @@ TEST(RecipientDialog, TypingEscapeAndReopeningThroughTheWindow) {
   options.env.emplace_back("TARVOLIS_TEST_FIXTURE", "dialog_fixture.txt");
   ProgramUnderTest program(display, options);
   ASSERT_TRUE(program.started()) << program.error();
-  ASSERT_TRUE(program.WaitForWindow(30000)) << "no window; output:\n" << program.Output();
+  ASSERT_TRUE(program.WaitForWindow(kPatienceMs)) << "no window; output:\n" << program.Output();
   program.MoveMouse(1000, 300);
-  std::optional<WindowImage> shot = program.WaitForPixels(20000, [](const WindowImage& w) {
+  std::optional<WindowImage> shot = program.WaitForPixels(kPatienceMs, [](const WindowImage& w) {
     return AreaIs(w, {462, 677, 14, 26}, {32, 32, 32});  // ALERT EMAIL at rest
   });
   ASSERT_TRUE(shot.has_value());
   ASSERT_FALSE(DialogShown(*shot));
 
   program.Click(500, 690);
-  shot = program.WaitForPixels(10000, DialogShown);
+  shot = program.WaitForPixels(kPatienceMs, DialogShown);
   ASSERT_TRUE(shot.has_value());
   ASSERT_TRUE(DialogShown(*shot)) << "ALERT EMAIL opens the dialog";
   EXPECT_LE(DarkInField(*shot), 52) << "no recipient stored yet";
 
   for (int i = 0; i < 5; ++i) program.PressKey(kKeyW);
-  shot = program.WaitForPixels(10000, [](const WindowImage& w) { return DarkInField(w) > 120; });
+  shot = program.WaitForPixels(kPatienceMs, [](const WindowImage& w) { return DarkInField(w) > 120; });
   ASSERT_TRUE(shot.has_value());
   EXPECT_GT(DarkInField(*shot), 120) << "the typed letters show in the field";
 
@@ -69,12 +69,12 @@ TEST(RecipientDialog, TypingEscapeAndReopeningThroughTheWindow) {
   EXPECT_GT(DarkInField(*shot), 120) << "with its text";
 
   program.PressKey(kKeyEscape);
-  shot = program.WaitForPixels(10000, [](const WindowImage& w) { return !DialogShown(w); });
+  shot = program.WaitForPixels(kPatienceMs, [](const WindowImage& w) { return !DialogShown(w); });
   ASSERT_TRUE(shot.has_value());
   EXPECT_FALSE(DialogShown(*shot)) << "ESC closes the dialog";
 
   program.Click(500, 690);
-  shot = program.WaitForPixels(10000, DialogShown);
+  shot = program.WaitForPixels(kPatienceMs, DialogShown);
   ASSERT_TRUE(shot.has_value());
   ASSERT_TRUE(DialogShown(*shot));
   EXPECT_LE(DarkInField(*shot), 52) << "reopened from the stored recipient, not the cancelled text";
@@ -85,7 +85,7 @@ TEST(RecipientDialog, TypingEscapeAndReopeningThroughTheWindow) {
   for (int i = 0; i < 101; ++i) program.PressKey(kKeyW);
   const PixelRect fieldMargin{1139, 63, 5, 34};
   const PixelRect panelBeside{1147, 63, 16, 34};
-  shot = program.WaitForPixels(20000, [](const WindowImage& w) { return DarkInField(w) > 400; });
+  shot = program.WaitForPixels(kPatienceMs, [](const WindowImage& w) { return DarkInField(w) > 400; });
   ASSERT_TRUE(shot.has_value());
   std::this_thread::sleep_for(std::chrono::milliseconds(600));
   shot = program.Grab();
@@ -95,7 +95,7 @@ TEST(RecipientDialog, TypingEscapeAndReopeningThroughTheWindow) {
   if (HasFailure()) shot->SavePpm("recipient_dialog_long_failure.ppm");
 
   program.RequestClose();
-  EXPECT_EQ(program.WaitForExit(3000), 0);
+  EXPECT_EQ(program.WaitForExit(kCloseWithinMs), 0);
 }
 
 }  // namespace

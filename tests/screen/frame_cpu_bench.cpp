@@ -66,8 +66,8 @@ void BM_ProgramCpu(benchmark::State& state, Case c) {
   // TARVOLIS_PRESENTER=whole measures the program drawing and presenting whole frames.
   if (const char* presenter = std::getenv("TARVOLIS_PRESENTER")) options.env.emplace_back("TARVOLIS_PRESENTER", presenter);
   ProgramUnderTest program(display, options);
-  if (!program.started() || !program.WaitForWindow(30000) ||
-      !WaitForOutput(program, "[FIXTURE] LAYOUT large=1", 10000)) {
+  if (!program.started() || !program.WaitForWindow(kPatienceMs) ||
+      !WaitForOutput(program, "[FIXTURE] LAYOUT large=1", kPatienceMs)) {
     state.SkipWithError(("the program did not show the grid: " + program.Output()).c_str());
     return;
   }
@@ -75,7 +75,7 @@ void BM_ProgramCpu(benchmark::State& state, Case c) {
   program.MoveMouse(5, 970);
   if (c.panel) {
     program.Click(150, 30);  // slot 0
-    if (!WaitForOutput(program, "open=1 ip=127.0.0.20", 10000)) {
+    if (!WaitForOutput(program, "open=1 ip=127.0.0.20", kPatienceMs)) {
       state.SkipWithError("the panel did not open");
       return;
     }

@@ -6,11 +6,13 @@
 //   the back buffer; the same recorded frame both ways, so the untrusted mark's random tint is
 //   the same in both. The program reports "[PRESENT] checked=N differing=M" lines. Scenes: the
 //   84 untrusted cards of the large layout with the pointer moving across them, the panel opened
-//   over them and closed; the 4K layout; the alert dialog opened, typed into and closed.
+//   over them and closed; the 4K layout; the alert dialog opened, typed into and closed. A scene
+//   is played again until the program has checked a hundred frames and more, however slowly
+//   this machine draws them.
 // - On the window: the same steps over trusted cards (nothing animates) by a program drawing
 //   whole frames (TARVOLIS_PRESENTER=whole) and by ones presenting in part (copied to the window
-//   in part, and through the offscreen framebuffer); after each step the windows hold
-//   byte-identical pixels.
+//   in part, and through the offscreen framebuffer); after each step, once two frames have taken
+//   its input, the windows hold byte-identical pixels.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,6 +26,7 @@
 #include <vector>
 
 #include "tests/support/screen_harness.h"
+#include "tests/support/time_limits.h"
 
 namespace tarvolis::test {
 namespace {
@@ -49,7 +52,7 @@ std::string Fixture(const std::string& globals, int count, bool trusted) {
 
 void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-// One step of a scene: input, then time for the frames it brings.
+// One step of a scene: input, paced so the program sees it as a person's.
 using Step = std::function<void(ProgramUnderTest&)>;
 
 struct Scene {
@@ -107,6 +110,36 @@ ProgramOptions Options(const Scene& scene, std::vector<std::pair<std::string, st
   return options;
 }
 
+// What the program reported last: frames drawn in part checked, and how many of them differed.
+struct Checked {
+  unsigned long checked = 0, differing = 0;
+};
+Checked Reported(const std::string& out) {
+  static const std::regex report(R"(\[PRESENT\] checked=(\d+) differing=(\d+) pixels=(\d+))");
+  Checked c;
+  for (std::sregex_iterator it(out.begin(), out.end(), report), end; it != end; ++it) {
+    c.checked = std::stoul((*it)[1]);
+    c.differing = std::max(c.differing, std::stoul((*it)[2]));
+  }
+  return c;
+}
+
+// Reports come at the 1st, 101st, 201st ... frame checked: 101 is a hundred frames and more.
+constexpr unsigned long kFramesNeeded = 101;
+// The scene goes on until the program has checked that many. Each check draws the frame once
+// more and reads both back, slow under software GL at the 4K layout on a busy machine.
+constexpr int64_t kSceneDeadlineMs = 5 * kPatienceMs;
+
+// Waits for the line naming the presenter the program took; "copy" is taken only where GLX
+// offers it, elsewhere the program draws into a framebuffer.
+bool PresenterReported(const ProgramUnderTest& program, const std::string& presenter) {
+  return WaitUntil([&] {
+    const std::string out = program.Output();
+    return out.find("[PRESENT] presenter=" + presenter) != std::string::npos ||
+           (presenter == "copy" && out.find("[PRESENT] presenter=framebuffer") != std::string::npos);
+  });
+}
+
 TEST(PartialFrames, EveryFrameDrawnInPartEqualsItDrawnWhole) {
   for (const Scene& scene : Scenes(false)) {
     SCOPED_TRACE(scene.name);
@@ -114,28 +147,38 @@ TEST(PartialFrames, EveryFrameDrawnInPartEqualsItDrawnWhole) {
     ASSERT_TRUE(display.ok()) << "Xvfb did not start";
     ProgramUnderTest program(display, Options(scene, {{"TARVOLIS_PRESENT_CHECK", "1"}}));
     ASSERT_TRUE(program.started()) << program.error();
-    ASSERT_TRUE(program.WaitForWindow(30000)) << program.Output();
-    ASSERT_TRUE(WaitForOutput(program, "[FIXTURE] READY", 10000)) << program.Output();
+    ASSERT_TRUE(program.WaitForWindow(kPatienceMs)) << program.Output();
+    ASSERT_TRUE(WaitForOutput(program, "[FIXTURE] READY", kPatienceMs)) << program.Output();
     // Xvfb's GLX offers GLX_MESA_copy_sub_buffer; a framebuffer kept between frames would do too.
-    ASSERT_TRUE(WaitForOutput(program, "[PRESENT] presenter=copy", 1000) ||
-                WaitForOutput(program, "[PRESENT] presenter=framebuffer", 1))
-        << program.Output();
-    for (const Step& step : scene.steps) step(program);
-    Pause(2000);  // the marks flicker on
+    ASSERT_TRUE(PresenterReported(program, "copy")) << program.Output();
 
+    // The scene's steps, again and again, until the frames are there (or one differed).
+    const auto start = std::chrono::steady_clock::now();
+    int rounds = 0;
+    Checked seen;
+    // Whole rounds, so that every step of the scene is checked.
+    do {
+      for (const Step& step : scene.steps) {
+        step(program);
+        seen = Reported(program.Output());
+        if (seen.differing != 0) break;
+      }
+      ++rounds;
+    } while (seen.checked < kFramesNeeded && seen.differing == 0 && program.Running() &&
+             MsSince(start) < kSceneDeadlineMs);
+    std::printf("%s: %lu frames drawn in part checked, %lu differing (%d rounds of the scene, %lld ms)\n",
+                scene.name, seen.checked, seen.differing, rounds, static_cast<long long>(MsSince(start)));
     const std::string out = program.Output();
-    const std::regex report(R"(\[PRESENT\] checked=(\d+) differing=(\d+) pixels=(\d+))");
-    unsigned long checked = 0, differing = 0;
-    for (std::sregex_iterator it(out.begin(), out.end(), report), end; it != end; ++it) {
-      checked = std::stoul((*it)[1]);
-      differing = std::max(differing, std::stoul((*it)[2]));
+    EXPECT_EQ(seen.differing, 0u) << out;
+    // A frame that differed ends the scene early: the count is then no news.
+    if (seen.differing == 0) {
+      EXPECT_GE(seen.checked, kFramesNeeded)
+          << "waited " << MsSince(start) << " ms (" << rounds << " rounds of the scene) for " << kFramesNeeded
+          << " frames drawn in part to be checked; the program reported " << seen.checked << "\n"
+          << out;
     }
-    std::printf("%s: %lu frames drawn in part checked, %lu differing\n", scene.name, checked, differing);
-    EXPECT_EQ(differing, 0u) << out;
-    // Reports come every hundred frames: the scene drew hundreds of frames in part.
-    EXPECT_GE(checked, 101u) << out;
     program.RequestClose();
-    EXPECT_EQ(program.WaitForExit(5000), 0);
+    EXPECT_EQ(program.WaitForExit(kCloseWithinMs), 0);
   }
 }
 
@@ -152,32 +195,33 @@ bool SamePixels(const WindowImage& a, const WindowImage& b, std::string& where) 
   return differing == 0;
 }
 
-// The window after each step of the scene, drawn by the presenter named. With `expected`, each
-// step's window is grabbed until it equals the expected one (a blinking caret comes round again)
-// or two seconds have passed.
+// The window after each step of the scene, drawn by the presenter named, once two frames have
+// taken the step's input. With `expected`, each step's window is grabbed until it equals the
+// expected one (a blinking caret comes round again).
 std::vector<WindowImage> Grabs(const Scene& scene, const char* presenter, const std::vector<WindowImage>* expected) {
   std::vector<WindowImage> grabs;
   VirtualDisplay display;
   EXPECT_TRUE(display.ok()) << "Xvfb did not start";
   ProgramUnderTest program(display, Options(scene, {{"TARVOLIS_PRESENTER", presenter}}));
-  EXPECT_TRUE(program.started() && program.WaitForWindow(30000)) << program.Output();
-  // "copy" is taken only where GLX offers it; elsewhere the program draws into a framebuffer.
-  EXPECT_TRUE(WaitForOutput(program, std::string("[PRESENT] presenter=") + presenter, 10000) ||
-              (std::string(presenter) == "copy" && WaitForOutput(program, "[PRESENT] presenter=framebuffer", 1)))
-      << program.Output();
+  EXPECT_TRUE(program.started() && program.WaitForWindow(kPatienceMs)) << program.Output();
+  EXPECT_TRUE(PresenterReported(program, presenter)) << program.Output();
   for (size_t i = 0; i < scene.steps.size(); ++i) {
     scene.steps[i](program);
+    if (!program.WaitForFrames(2, kPatienceMs)) {
+      ADD_FAILURE() << "step " << i << ": no two frames after its input; output:\n" << program.Output();
+      return grabs;
+    }
     std::optional<WindowImage> shot;
     if (expected && i < expected->size()) {
       std::string where;
-      shot = program.WaitForPixels(2000, [&](const WindowImage& w) { return SamePixels((*expected)[i], w, where); });
+      shot = program.WaitForPixels(kPatienceMs, [&](const WindowImage& w) { return SamePixels((*expected)[i], w, where); });
     } else {
       shot = program.Grab();
     }
     if (shot) grabs.push_back(std::move(*shot));
   }
   program.RequestClose();
-  program.WaitForExit(5000);
+  EXPECT_EQ(program.WaitForExit(kCloseWithinMs), 0);
   return grabs;
 }
 

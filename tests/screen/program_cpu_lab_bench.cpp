@@ -34,7 +34,7 @@ void BM_ScanningProgramCpu(benchmark::State& state) {
   // TARVOLIS_PRESENTER=whole measures a program drawing and presenting whole frames.
   if (const char* presenter = std::getenv("TARVOLIS_PRESENTER")) options.env.emplace_back("TARVOLIS_PRESENTER", presenter);
   ProgramUnderTest program(display, options);
-  if (!program.started() || !program.WaitForWindow(30000)) {
+  if (!program.started() || !program.WaitForWindow(kPatienceMs)) {
     state.SkipWithError(("the program did not open its window: " + program.Output()).c_str());
     return;
   }

@@ -11,8 +11,14 @@
 #include <thread>
 
 #include "tests/support/screen_harness.h"
+#include "tests/support/time_limits.h"
 
 namespace tarvolis::test {
+
+// A close request or a key during the cycles is taken by the next frame, which the cycle's own
+// waits (the wake sweep, the mDNS browse, the discovery probes: seconds each, no window event
+// read) may hold back; a program that never takes it still fails within this.
+inline constexpr int64_t kCyclesEndWithinMs = 2 * kPatienceMs;
 
 // The progress box's header strip, drawn by every frame of a running cycle, in a window of
 // `scale` pixels per unit (2 with the 4K flag).
@@ -24,11 +30,11 @@ inline bool ShowsProgressHeader(const WindowImage& w, int scale = 1) {
 // Starts the cycles with 192.168.77.10 and waits for the first scan frame.
 inline void StartScanningOnLoopback(ProgramUnderTest& program, int scale = 1) {
   ASSERT_TRUE(program.started()) << program.error();
-  ASSERT_TRUE(program.WaitForWindow(30000)) << program.Output();
+  ASSERT_TRUE(program.WaitForWindow(kPatienceMs)) << program.Output();
   ASSERT_TRUE(program.RunInProgramNamespace({"ip", "addr", "add", "192.168.77.10/24", "dev", "lo"}));
   ASSERT_TRUE(program.RunInProgramNamespace({"ip", "route", "add", "default", "dev", "lo", "src", "192.168.77.10"}));
   auto scanning = [scale](const WindowImage& w) { return ShowsProgressHeader(w, scale); };
-  const std::optional<WindowImage> shot = program.WaitForPixels(60000, scanning);
+  const std::optional<WindowImage> shot = program.WaitForPixels(kPatienceMs, scanning);
   ASSERT_TRUE(shot.has_value() && scanning(*shot)) << "no scan frame; output:\n" << program.Output();
 }
 

@@ -31,7 +31,7 @@ TEST(ProgressBox, ShownDuringTheCycleAndOrangeWhilePaused) {
   if (HasFatalFailure()) return;
   program.MoveMouse(700, 100);
 
-  std::optional<WindowImage> shot = program.WaitForPixels(60000, [](const WindowImage& w) {
+  std::optional<WindowImage> shot = program.WaitForPixels(kPatienceMs, [](const WindowImage& w) {
     return ShowsBox(w) && FilledColumns(w, kCyan) >= 3;
   });
   ASSERT_TRUE(shot.has_value());
@@ -42,7 +42,7 @@ TEST(ProgressBox, ShownDuringTheCycleAndOrangeWhilePaused) {
 
   // PAUSA; the pointer stays on the button, so the frame that reads the click finds it there.
   program.Click(400, 690);
-  shot = program.WaitForPixels(10000, [](const WindowImage& w) {
+  shot = program.WaitForPixels(kPatienceMs, [](const WindowImage& w) {
     return FilledColumns(w, kOrange) >= 3 && FilledColumns(w, kCyan) == 0;
   });
   ASSERT_TRUE(shot.has_value());
@@ -51,7 +51,7 @@ TEST(ProgressBox, ShownDuringTheCycleAndOrangeWhilePaused) {
   EXPECT_EQ(FilledColumns(*shot, kCyan), 0);
   EXPECT_TRUE(ShowsBox(*shot));
   program.RequestClose();
-  EXPECT_EQ(program.WaitForExit(30000), 0);
+  EXPECT_EQ(program.WaitForExit(kCyclesEndWithinMs), 0);
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <chrono>
 #include <memory>
 
+#include "tests/screen/progress_scanning_program.h"
 #include "tests/support/screen_harness.h"
+#include "tests/support/time_limits.h"
 
 namespace tarvolis::test {
 namespace {
@@ -48,12 +50,12 @@ TEST(WaitingScreen, NoNetworkShowsTheWaitingTextsAndCloseEndsTheProgram) {
   options.files.push_back({"installation.conf", "SupportAddress = aiuto@example.org\n", 0600});
   ProgramUnderTest program(display, options);
   ASSERT_TRUE(program.started()) << program.error();
-  ASSERT_TRUE(program.WaitForWindow(30000)) << "no window; program output:\n" << program.Output();
+  ASSERT_TRUE(program.WaitForWindow(kPatienceMs)) << "no window; program output:\n" << program.Output();
   EXPECT_EQ(program.WindowTitle(),
             "Tarvolis - Build 678                     ---INVIARE UNO SCREENSHOT E IL LOG GENERATO "
             "A:   aiuto@example.org    per aiutarmi nello sviluppo, grazie!!!");
 
-  const std::optional<WindowImage> shot = program.WaitForPixels(30000, ShowsWaitingScreen);
+  const std::optional<WindowImage> shot = program.WaitForPixels(kPatienceMs, ShowsWaitingScreen);
   ASSERT_TRUE(shot.has_value()) << "no window image; output:\n" << program.Output();
   if (!ShowsWaitingScreen(*shot)) shot->SavePpm("waiting_screen_failure.ppm");
   EXPECT_EQ(shot->width(), 1350);
@@ -65,14 +67,13 @@ TEST(WaitingScreen, NoNetworkShowsTheWaitingTextsAndCloseEndsTheProgram) {
   EXPECT_EQ(shot->Count(kWaitingBox, kNoNetworkRed, kInk), 0);
   EXPECT_EQ(shot->CountOtherThan(kBackground, {kTitleBox, kWaitingBox}), 0);
 
+  // The waiting screen reads the close request within its pause's short steps, then the program
+  // takes its way out.
   const auto asked = std::chrono::steady_clock::now();
   ASSERT_TRUE(program.RequestClose());
-  const std::optional<int> code = program.WaitForExit(1000);
-  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
-      std::chrono::steady_clock::now() - asked);
-  ASSERT_TRUE(code.has_value()) << "still running 1 s after the close request";
+  const std::optional<int> code = program.WaitForExit(kCloseWithinMs);
+  ASSERT_TRUE(code.has_value()) << "still running " << MsSince(asked) << " ms after the close request";
   EXPECT_EQ(*code, 0) << program.Output();
-  EXPECT_LT(took.count(), 1000);
 }
 
 // The top-right banner of the wake and mDNS waits: a yellow box with a blue (wake) or green
@@ -98,8 +99,8 @@ class MainLoop : public ::testing::Test {
     program_ = std::make_unique<ProgramUnderTest>(display_, ProgramOptions{});
     ProgramUnderTest& program = *program_;
     ASSERT_TRUE(program.started()) << program.error();
-    ASSERT_TRUE(program.WaitForWindow(30000)) << program.Output();
-    ASSERT_TRUE(program.WaitForPixels(30000, ShowsWaitingScreen).has_value());
+    ASSERT_TRUE(program.WaitForWindow(kPatienceMs)) << program.Output();
+    ASSERT_TRUE(program.WaitForPixels(kPatienceMs, ShowsWaitingScreen).has_value());
     const std::optional<WindowImage> waiting = program.Grab();
     ASSERT_TRUE(waiting && ShowsWaitingScreen(*waiting));
     EXPECT_FALSE(ShowsPhaseBanner(*waiting));
@@ -111,7 +112,7 @@ class MainLoop : public ::testing::Test {
   // Cycle 1 (neighbours, discovery, the workers, the cycle end) runs without a wake phase;
   // cycle 2 begins with the wake and mDNS waits and their banner.
   void WaitForCycleTwoBanner() {
-    const std::optional<WindowImage> shot = program_->WaitForPixels(60000, ShowsPhaseBanner);
+    const std::optional<WindowImage> shot = program_->WaitForPixels(2 * kPatienceMs, ShowsPhaseBanner);
     ASSERT_TRUE(shot.has_value());
     if (!ShowsPhaseBanner(*shot)) shot->SavePpm("phase_banner_failure.ppm");
     ASSERT_TRUE(ShowsPhaseBanner(*shot)) << program_->Output();
@@ -119,8 +120,9 @@ class MainLoop : public ::testing::Test {
   }
 
   void ExpectCleanExit(const char* what) {
-    const std::optional<int> code = program_->WaitForExit(30000);
-    ASSERT_TRUE(code.has_value()) << what << " did not end the program";
+    const auto asked = std::chrono::steady_clock::now();
+    const std::optional<int> code = program_->WaitForExit(kCyclesEndWithinMs);
+    ASSERT_TRUE(code.has_value()) << what << " did not end the program in " << MsSince(asked) << " ms";
     EXPECT_EQ(*code, 0) << program_->Output();
   }
 

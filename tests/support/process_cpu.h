@@ -61,7 +61,7 @@ inline void MeasureProgramCpu(benchmark::State& state, ProgramUnderTest& program
     state.counters["xvfb_cpu_%"] = 100.0 * (xvfb1 - xvfb0) / wall;
   }
   program.RequestClose();
-  program.WaitForExit(5000);
+  program.WaitForExit(kCloseWithinMs);
 }
 
 }  // namespace tarvolis::test

@@ -13,6 +13,7 @@
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,6 +29,7 @@
 #include <thread>
 
 #include "tests/support/lab_guard.h"
+#include "tests/support/time_limits.h"
 
 namespace tarvolis::test {
 
@@ -171,9 +173,10 @@ VirtualDisplay::VirtualDisplay() {
     return;
   }
   pid_ = pid;
-  // Xvfb writes the display number it chose once it accepts connections.
   std::string number;
-  const auto deadline = Clock::now() + std::chrono::seconds(15);
+  // Xvfb writes the display number it chose once it accepts connections; a loaded machine
+  // may take its time to start it.
+  const auto deadline = Clock::now() + std::chrono::milliseconds(kPatienceMs);
   while (Clock::now() < deadline) {
     struct pollfd p{fds[0], POLLIN, 0};
     if (poll(&p, 1, 200) <= 0) continue;
@@ -311,13 +314,8 @@ std::string ProgramUnderTest::Output() const {
   return ss.str();
 }
 
-bool WaitForOutput(const ProgramUnderTest& program, const std::string& needle, int timeoutMs) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (std::chrono::steady_clock::now() < end) {
-    if (program.Output().find(needle) != std::string::npos) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
+bool WaitForOutput(const ProgramUnderTest& program, const std::string& needle, int64_t timeoutMs) {
+  return WaitUntil([&] { return program.Output().find(needle) != std::string::npos; }, timeoutMs, 50);
 }
 
 bool ProgramUnderTest::Connect() {
@@ -374,14 +372,14 @@ bool ProgramUnderTest::FindWindow(const std::string& titlePrefix) {
   return found;
 }
 
-bool ProgramUnderTest::WaitForWindow(int timeoutMs, const std::string& titlePrefix) {
+bool ProgramUnderTest::WaitForWindow(int64_t timeoutMs, const std::string& titlePrefix) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (Clock::now() < deadline) {
+  for (;;) {
     if (!Running()) return false;
     if (Connect() && FindWindow(titlePrefix)) return true;
+    if (Clock::now() >= deadline) return false;
     SleepMs(50);
   }
-  return false;
 }
 
 std::string ProgramUnderTest::WindowTitle() {
@@ -413,7 +411,7 @@ std::optional<WindowImage> ProgramUnderTest::Grab() {
 }
 
 std::optional<WindowImage> ProgramUnderTest::WaitForPixels(
-    int timeoutMs, const std::function<bool(const WindowImage&)>& check) {
+    int64_t timeoutMs, const std::function<bool(const WindowImage&)>& check) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   std::optional<WindowImage> last;
   for (;;) {
@@ -424,6 +422,38 @@ std::optional<WindowImage> ProgramUnderTest::WaitForPixels(
     if (Clock::now() >= deadline || !Running()) return last;
     SleepMs(100);
   }
+}
+
+namespace {
+
+// True while the thread sleeps (its frame pause): /proc's "syscall" starts with the number of the
+// call it is blocked in.
+bool Sleeping(pid_t pid, pid_t tid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(tid) + "/syscall");
+  long number = -1;
+  if (!(in >> number)) return false;  // "running"
+  return number == SYS_clock_nanosleep || number == SYS_nanosleep;
+}
+
+}  // namespace
+
+bool ProgramUnderTest::WaitForFrames(int frames, int64_t timeoutMs) {
+  if (!x11_) return false;
+  XSync(Dpy(x11_), False);  // the input is with the display, and so queued for the program
+  // A pause entered after the thread was seen running ends a round; the first such pause may end
+  // a round that began before the input came, so frames + 1 of them are counted.
+  int pauses = 0;
+  bool running = false, ended = false;
+  WaitUntil(
+      [&] {
+        ended = !Running();
+        const bool sleeping = !ended && Sleeping(pid_, pid_);
+        if (sleeping && running) ++pauses;
+        running = !sleeping;
+        return ended || pauses > frames;
+      },
+      timeoutMs, 1);
+  return !ended && pauses > frames;
 }
 
 void ProgramUnderTest::MoveMouse(int x, int y) {
@@ -491,7 +521,7 @@ bool ProgramUnderTest::RunInProgramNamespace(const std::vector<std::string>& com
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-std::optional<int> ProgramUnderTest::WaitForExit(int timeoutMs) {
+std::optional<int> ProgramUnderTest::WaitForExit(int64_t timeoutMs) {
   if (exitCode_) return exitCode_;
   if (pid_ <= 0) return std::nullopt;
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);

@@ -8,10 +8,13 @@
 //
 //   VirtualDisplay display;                      // Xvfb on a free display number
 //   ProgramUnderTest program(display, {});       // $TARVOLIS_BINARY in a temporary folder
-//   ASSERT_TRUE(program.WaitForWindow(10000));
-//   auto shot = program.WaitForPixels(20000, [](const WindowImage& w) { ... });
+//   ASSERT_TRUE(program.WaitForWindow(kPatienceMs));
+//   auto shot = program.WaitForPixels(kPatienceMs, [](const WindowImage& w) { ... });
 //   program.RequestClose();
-//   EXPECT_EQ(program.WaitForExit(1000), 0);
+//   EXPECT_EQ(program.WaitForExit(kCloseWithinMs), 0);
+//
+// Waits for what must happen take kPatienceMs (time_limits.h); a prompt close is bounded by
+// kCloseWithinMs, from the longest the program's way out waits.
 #pragma once
 
 #include <sys/types.h>
@@ -24,7 +27,18 @@
 #include <utility>
 #include <vector>
 
+#include "probes/dhcp_listener.h"
+#include "probes/passive_listener.h"
+#include "tests/support/time_limits.h"
+
 namespace tarvolis::test {
+
+// The longest the program's way out (ExitProgram) waits once a frame has taken the close
+// request: the DHCP listener's stop, then the passive listener's. A running full port scan
+// adds its own stop; no screen test starts one.
+inline constexpr int64_t kExitPathLimitMs = kDhcpStopWaitMs + kPassiveStopWaitMs;
+// A close request ends the program within this, on a loaded machine too.
+inline constexpr int64_t kCloseWithinMs = EndsWithinMs(kExitPathLimitMs);
 
 struct Rgb {
   int r = 0, g = 0, b = 0;
@@ -118,12 +132,18 @@ class ProgramUnderTest {
   std::string Output() const;
 
   // Waits for a mapped top-level window whose title starts with titlePrefix.
-  bool WaitForWindow(int timeoutMs, const std::string& titlePrefix = "Tarvolis");
+  bool WaitForWindow(int64_t timeoutMs, const std::string& titlePrefix = "Tarvolis");
   std::string WindowTitle();
   std::optional<WindowImage> Grab();
   // Grabs until check accepts an image or the time is up; the last grab either way.
-  std::optional<WindowImage> WaitForPixels(int timeoutMs,
+  std::optional<WindowImage> WaitForPixels(int64_t timeoutMs,
                                            const std::function<bool(const WindowImage&)>& check);
+
+  // Waits until `frames` whole rounds of the program's frame loop have begun after all input
+  // sent so far reached the display (so they read it, drew and presented): a round ends in the
+  // main thread's frame pause, seen in /proc as its sleep. Only for a program whose main thread
+  // sleeps nowhere else (the fixture mode); false when the time is up or the program ended.
+  bool WaitForFrames(int frames, int64_t timeoutMs);
 
   // Input through XTest, in window pixel coordinates.
   void MoveMouse(int x, int y);
@@ -140,7 +160,7 @@ class ProgramUnderTest {
 
   // The exit code once the program ended within the time (128 + signal for a signal), nullopt
   // when it still runs.
-  std::optional<int> WaitForExit(int timeoutMs);
+  std::optional<int> WaitForExit(int64_t timeoutMs);
   bool Running();
 
  private:
@@ -157,6 +177,6 @@ class ProgramUnderTest {
 };
 
 // Waits until the program's output holds needle; false when the time is up first.
-bool WaitForOutput(const ProgramUnderTest& program, const std::string& needle, int timeoutMs);
+bool WaitForOutput(const ProgramUnderTest& program, const std::string& needle, int64_t timeoutMs);
 
 }  // namespace tarvolis::test
