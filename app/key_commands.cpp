@@ -46,7 +46,7 @@ void ShowDisplayModeNotice(bool on) {
   const bool large = Shared().LargeLayout.load();
   const double dy = large ? 132 : 0;
   const int64_t start = NowMs();
-  while (NowMs() - start < 4000) {
+  while (NowMs() - start < kDisplayModeNoticeMs) {
     ClearScreen();
     SetAlpha(1.0);
     SetScale(1, 1);

@@ -13,7 +13,9 @@ namespace tarvolis {
 [[noreturn]] void ToggleDisplay4k();
 // Writes (on, atomically, the line "4K") or deletes (off) the 4K flag file in the cache folder.
 void WriteDisplay4kFlag(bool on);
-// The four-second notice about the display mode.
+// How long the notice about the display mode shows.
+inline constexpr int64_t kDisplayModeNoticeMs = 4000;
+// The notice about the display mode, for kDisplayModeNoticeMs.
 void ShowDisplayModeNotice(bool on);
 
 // ---- Test device ---------------------------------------------------------------------------------

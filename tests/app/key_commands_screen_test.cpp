@@ -9,6 +9,7 @@
 #include <ostream>
 #include <string>
 
+#include "app/key_commands.h"
 #include "platform/files.h"
 #include "tests/screen/progress_scanning_program.h"
 #include "tests/support/screen_harness.h"
@@ -16,9 +17,6 @@
 
 namespace tarvolis::test {
 namespace {
-
-// The display-mode notice of key "4" shows for four seconds before the program's way out.
-constexpr int64_t kNoticeMs = 4000;
 
 // The program scanning its loopback, at its first scan frame.
 class ScanningProgram : public testing::Test {
@@ -71,11 +69,11 @@ TEST_P(KeyFour, FlipsTheFlagShowsTheNoticeAndEnds) {
   EXPECT_GT(shot->Count({0, 0, 1350 * s, 300 * s}, {20, 20, 20}, 1), 1350 * 290 * s * s) << "the dark notice screen";
   // The notice lasts four seconds from the key on (counted in whole milliseconds), then the
   // program ends.
-  const std::optional<int> code = program.WaitForExit(EndsWithinMs(kNoticeMs + kExitPathLimitMs));
+  const std::optional<int> code = program.WaitForExit(EndsWithinMs(kDisplayModeNoticeMs + kExitPathLimitMs));
   const int64_t ended = MsSince(pressed);
   ASSERT_TRUE(code.has_value()) << "still running " << ended << " ms after key 4";
   EXPECT_EQ(*code, 0) << program.Output();
-  EXPECT_GE(ended, kNoticeMs - 1) << "ended before the notice's four seconds";
+  EXPECT_GE(ended, kDisplayModeNoticeMs - 1) << "ended before the notice's four seconds";
   EXPECT_EQ(ReadFileBytes(program.folder() + "/CACHE/display4k.flag").value_or("(none)"), c.after);
 }
 
@@ -88,12 +86,22 @@ TEST_F(ScanningProgram, KeyTAddsATestDeviceInThreePhases) {
   ProgramUnderTest& program = *program_;
   program.PressKey(0x74);  // XK_t
   // A phase is due 3 s after the last; it comes later while the cycle end or the waits between
-  // cycles hold the main thread.
-  EXPECT_TRUE(WaitForOutput(program, "[DUMMY] FASE 1 - MAC/vendor: 00:AA:BB:CC:DD:FD / Amazon tehcmnloogicies Inc.", kPatienceMs))
+  // cycles hold the main thread. The gap is measured from the last look at the output that did
+  // not show FASE 1 yet to the first that shows FASE 2: never shorter than the program's own gap,
+  // however late this test looks.
+  const std::string phase1 = "[DUMMY] FASE 1 - MAC/vendor: 00:AA:BB:CC:DD:FD / Amazon tehcmnloogicies Inc.";
+  auto beforePhase1 = std::chrono::steady_clock::now();
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        const auto looked = std::chrono::steady_clock::now();
+        if (program.Output().find(phase1) != std::string::npos) return true;
+        beforePhase1 = looked;
+        return false;
+      },
+      kPatienceMs, 20))
       << program.Output();
-  const auto start = std::chrono::steady_clock::now();
   EXPECT_TRUE(WaitForOutput(program, "[DUMMY] FASE 2 - HOST ricevuto: MODEMTIM AP C", kCyclesEndWithinMs)) << program.Output();
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500)) << "phases are 3 s apart";
+  EXPECT_GE(MsSince(beforePhase1), TestPhaseIntervalMs - 1) << "phases are 3 s apart";
   EXPECT_TRUE(WaitForOutput(program, "[DUMMY] FASE 3 - HTTP Server ricevuto: AGHP", kCyclesEndWithinMs)) << program.Output();
   program.RequestClose();
   EXPECT_EQ(program.WaitForExit(kCyclesEndWithinMs), 0);
