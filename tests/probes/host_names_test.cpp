@@ -10,7 +10,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
-#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -55,7 +54,6 @@ class ReverseLookupPoolTest : public ::testing::Test {
     gate->open = true;
     gate->cv.notify_all();
   }
-  static bool WaitFor(const std::function<bool()>& cond) { return test::WaitUntil(cond); }
   static uint32_t Ip(const char* text) { return inet_addr(text); }
 };
 
@@ -66,7 +64,7 @@ TEST_F(ReverseLookupPoolTest, FinishedLookupHandsOverItsJobAndFreesItsSlot) {
   ASSERT_EQ(pool.Lookup(Ip("10.0.0.7"), kLongWaitMs, &job), ReverseLookupPool::Outcome::kDone);
   EXPECT_STREQ(job.name, "host-7");
   EXPECT_EQ(job.addr.sin_addr.s_addr, Ip("10.0.0.7"));
-  EXPECT_TRUE(WaitFor([&] { return pool.Running() == 0; }));
+  EXPECT_TRUE(test::WaitUntil([&] { return pool.Running() == 0; }));
 }
 
 TEST_F(ReverseLookupPoolTest, GivenUpLookupRunsOnceAndLaterCallersShareIt) {
@@ -85,7 +83,7 @@ TEST_F(ReverseLookupPoolTest, GivenUpLookupRunsOnceAndLaterCallersShareIt) {
   opener.join();
   EXPECT_STREQ(job.name, "host-8");
   EXPECT_EQ(gate->started.load(), 1);
-  EXPECT_TRUE(WaitFor([&] { return pool.Running() == 0; }));
+  EXPECT_TRUE(test::WaitUntil([&] { return pool.Running() == 0; }));
 }
 
 TEST_F(ReverseLookupPoolTest, FullPoolRefusesAtOnceUntilALookupReturns) {
@@ -100,7 +98,7 @@ TEST_F(ReverseLookupPoolTest, FullPoolRefusesAtOnceUntilALookupReturns) {
   EXPECT_LT(test::MsSince(start), kWaitMs);
   EXPECT_EQ(pool.Running(), 2);
   Open();
-  EXPECT_TRUE(WaitFor([&] { return pool.Running() == 0; }));
+  EXPECT_TRUE(test::WaitUntil([&] { return pool.Running() == 0; }));
   EXPECT_EQ(pool.Lookup(Ip("10.0.0.3"), kLongWaitMs, &job), ReverseLookupPool::Outcome::kDone);
   EXPECT_STREQ(job.name, "host-3");
 }
@@ -113,7 +111,7 @@ TEST_F(ReverseLookupPoolTest, LookupMayOutliveItsPool) {
     EXPECT_EQ(pool.Lookup(Ip("10.0.0.9"), 10, &job), ReverseLookupPool::Outcome::kGivenUp);
   }
   Open();
-  EXPECT_TRUE(WaitFor([&] { return mine->finished.load() == 1; }));
+  EXPECT_TRUE(test::WaitUntil([&] { return mine->finished.load() == 1; }));
 }
 
 TEST(ResolveHostNameTest, InputsThatSendNothing) {

@@ -16,6 +16,7 @@
 
 #include "probes/engine_core.h"
 #include "probes/multicast_discovery.h"
+#include "tests/support/lab_guard.h"
 
 namespace tarvolis::test {
 
@@ -42,6 +43,24 @@ inline std::string LabDeviceLog(const std::string& device, const std::string& fi
   return s.str();
 }
 
+// A UDP socket whose multicasts leave from the lab scanner's address (-1 when there is none), and
+// the address of a multicast group's port to send them to.
+inline int ScannerMulticastSocket() {
+  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  if (fd < 0) return -1;
+  in_addr self{};
+  inet_pton(AF_INET, kLabScannerIp, &self);
+  setsockopt(fd, IPPROTO_IP, IP_MULTICAST_IF, &self, sizeof self);
+  return fd;
+}
+inline sockaddr_in GroupPort(uint32_t groupHostOrder, uint16_t port) {
+  sockaddr_in group{};
+  group.sin_family = AF_INET;
+  group.sin_port = htons(port);
+  group.sin_addr.s_addr = htonl(groupHostOrder);
+  return group;
+}
+
 // Multicasts one query for a name of its own from the lab scanner's address, behind everything
 // sent before it, and returns that name: once the lab's mDNS listener has logged it, every query
 // sent before it is in the log too, however busy the machine.
@@ -50,17 +69,11 @@ inline std::string SendMarkerQuery() {
   const std::string name = "marker" + std::to_string(getpid()) + "-" + std::to_string(++markers) + ".local";
   unsigned char query[512];
   const int32_t n = BuildMdnsQuery(name.c_str(), 0, query, sizeof query);
-  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  const int fd = ScannerMulticastSocket();
   EXPECT_GE(fd, 0) << "no socket for the marker query";
   if (fd < 0) return name;
-  in_addr self{};
-  inet_pton(AF_INET, "192.168.77.10", &self);
-  setsockopt(fd, IPPROTO_IP, IP_MULTICAST_IF, &self, sizeof self);
-  sockaddr_in group{};
-  group.sin_family = AF_INET;
-  group.sin_port = htons(kMdnsPort);
-  group.sin_addr.s_addr = htonl(kMdnsGroup);
-  EXPECT_EQ(sendto(fd, query, static_cast<size_t>(n), 0, reinterpret_cast<sockaddr*>(&group), sizeof group), n);
+  const sockaddr_in group = GroupPort(kMdnsGroup, kMdnsPort);
+  EXPECT_EQ(sendto(fd, query, static_cast<size_t>(n), 0, reinterpret_cast<const sockaddr*>(&group), sizeof group), n);
   close(fd);
   return name;
 }

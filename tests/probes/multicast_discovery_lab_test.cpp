@@ -173,16 +173,10 @@ std::vector<std::string> TypedWsdProbeSenders(const std::string& awaited, int64_
       "</soap:Header><soap:Body><wsd:Probe><wsd:Types>wsdp:Device</wsd:Types></wsd:Probe>"
       "</soap:Body></soap:Envelope>";
   std::vector<std::string> senders;
-  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  const int fd = test::ScannerMulticastSocket();
   if (fd < 0) return senders;
-  in_addr self{};
-  inet_pton(AF_INET, "192.168.77.10", &self);
-  setsockopt(fd, IPPROTO_IP, IP_MULTICAST_IF, &self, sizeof self);
-  sockaddr_in group{};
-  group.sin_family = AF_INET;
-  group.sin_port = htons(3702);
-  inet_pton(AF_INET, "239.255.255.250", &group.sin_addr);
-  sendto(fd, kTypedProbe.data(), kTypedProbe.size(), 0, reinterpret_cast<sockaddr*>(&group),
+  const sockaddr_in group = test::GroupPort(kSsdpWsdGroup, kWsDiscoveryPort);
+  sendto(fd, kTypedProbe.data(), kTypedProbe.size(), 0, reinterpret_cast<const sockaddr*>(&group),
          sizeof group);
   const uint64_t end = NowMs() + static_cast<uint64_t>(ms);
   for (uint64_t now = NowMs(); now < end; now = NowMs()) {
